@@ -1,0 +1,191 @@
+#include "app/main1.h"
+
+#include <QDir>
+
+#include "diagnostics/graphealt.h"
+#include "diagram/anim.h"
+#include "platform/application.h"
+#include "platform/services.h"
+#include "vehicle/bvget.h"
+
+TForm1* Form1 = nullptr;
+
+QString TForm1::VehicleFileName() { return vcl::ApplicationFolder() + QStringLiteral("vehicules.ini"); }
+
+QString ControlText(const QWidget* control)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
+    if (auto* c = qobject_cast<const QComboBox*>(control)) return c->currentText();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(control)) return m->toPlainText();
+    if (auto* b = qobject_cast<const QAbstractButton*>(control)) return b->text();
+    return QString();
+}
+
+vcl::Extended EditToFloat(const QString& text) { return vcl::StrToFloat(text); }
+vcl::Extended EditToFloat(const QWidget* control) { return vcl::StrToFloat(ControlText(control)); }
+
+TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    SetCaption(QStringLiteral("Varlim v2 beta TRI-interface --------- Version Test n°022g FR"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    SetFixedClientSize(855, 538);
+
+    // The form resource: tabs in their order, then what lies outside them.
+    PageControl1 = new QTabWidget(this);
+    vcl::Place(PageControl1, "PageControl1", 0, 0, 855, 430);
+    PageControl1->setDocumentMode(true);
+    struct Page { QWidget** field; const char* name; const char* caption; };
+    const Page pages[] = {
+        {&TabSheet1, "TabSheet1", "Accueil"},
+        {&TabSheet2, "TabSheet2", "Configuration voitures"},
+        {&TabSheet3, "TabSheet3", "Acquisition données"},
+        {&tsPuissance, "tsPuissance", "Détermination puissance"},
+        {&tsDiag, "tsDiag", "Diagnostique"},
+        {&TabSheet8, "TabSheet8", "TabSheet8"},
+        {&TabSheet9, "TabSheet9", "Diagramme d'acceleration"},
+    };
+    for (const Page& p : pages) {
+        *p.field = new QWidget;
+        (*p.field)->setObjectName(QString::fromLatin1(p.name));
+        PageControl1->addTab(*p.field, QString::fromUtf8(p.caption));
+    }
+    StatusBar = new vcl::TStatusBar(this, "StatusBar",
+                                    {{QStringLiteral("Aucun véhicule sélectionné"), 500}, {QStringLiteral("OBD Offline"), 50}});
+    StatusBar->setGeometry(0, 519, 855, 19);
+    CheckBox1 = vcl::MakeCheckBox(this, "CheckBox1", QStringLiteral("debug : selection auto ibiza"), 700, 500, 150, 17);
+    CheckBox1->setVisible(false);
+
+    BuildHomeTab();
+    BuildVehicleTab();
+    BuildAcquisitionTab();
+    BuildPowerTab();
+    BuildDiagTab();
+    BuildSerialOptionsTab();
+    BuildDiagramTab();
+    BuildTimers();
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    // 1. Own fields.
+    EnglishCaptions = 0;
+    GearCaptureOn = false;
+    GearCaptureSawSpeed = false;
+
+    // 2. Work tabs wait for a vehicle, the diagnostics tab for the link.
+    const bool show = CheckBox1->isChecked();
+    vcl::SetTabVisible(pagectrl, tsK, show);
+    vcl::SetTabVisible(PageControl1, tsPuissance, show);
+    vcl::SetTabVisible(PageControl1, tsDiag, show);
+    vcl::SetTabVisible(PageControl1, TabSheet3, show);
+    vcl::SetTabVisible(PageControl1, TabSheet9, show);
+    btVisDiag->setEnabled(vcl::TabVisible(PageControl1, tsDiag));
+    vcl::SetTabVisible(PageControl1, TabSheet8, false);
+
+    // 3. Dashboard items.
+    const auto labels = PidLabelControls();
+    for (int i = 0; i < 16; ++i) {
+        clbPid->AddItem(PidLabels[i]);
+        labels[i]->setText(PidLabels[i]);
+    }
+
+    // 4. The stored vehicles.
+    {
+        vcl::TIniFile ini(VehicleFileName());
+        lbVeh->addItems(ini.ReadSection(QStringLiteral("liste")));
+        lbVeh->sortItems();
+
+        // 5. Debug auto-selection, only with the hidden box ticked.
+        if (CheckBox1->isChecked()) DebugAutoSelect();
+
+        // 6. Smoothing range.
+        tbLisse->setMaximum(20);
+    } // 7. INI object freed.
+
+    CenterOnScreen();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildHomeTab()
+{
+    QWidget* t = TabSheet1;
+    QFont big = font();
+    big.setPointSize(28);
+    big.setBold(true);
+    Label1 = vcl::MakeLabel(t, "Label1", QStringLiteral("Varlim 2"), 40, 40, 400, 50);
+    Label1->setFont(big);
+    Label2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Programme d'acquisition et de calcul de courbes de couple et de puissance."), 40, 110, 760, 20);
+    Label3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Version test triple interface, diagnostique et calcul expérimental"), 40, 140, 760, 20);
+    Button19 = vcl::MakeButton(t, "Button19", QStringLiteral("About / A propos"), 40, 200, 150, 27);
+    QObject::connect(Button19, &QPushButton::clicked, this, [this] { Button19Click(Button19); });
+    BuildHiddenHomeControls();
+}
+
+void TForm1::BuildTimers()
+{
+    toTimer = new vcl::TTimer(this, "toTimer", 1000000);
+    tReset = new vcl::TTimer(this, "tReset", 2000);
+    tReset->setSingleShot(true);
+    tInitrpm = new vcl::TTimer(this, "tInitrpm", 2000);
+    tInitrpm->setSingleShot(true);
+    accTimer = new vcl::TTimer(this, "accTimer", 1000);
+    Timer1 = new vcl::TTimer(this, "Timer1", 25);
+    ConnectTimers();
+}
+
+bool TForm1::CloseQuery()
+{
+    bool canClose = false;
+    FormCloseQuery(this, canClose);
+    return canClose;
+}
+
+QString NextFreeLogName()
+{
+    for (int n = 1;; ++n) {
+        const QString name = vcl::ApplicationFolder() + QStringLiteral("log") + QString::number(n) + QStringLiteral(".log");
+        if (!vcl::FileExists(name)) return name;
+    }
+}
+
+void TForm1::FormCloseQuery(QObject* Sender, bool& CanClose)
+{
+    Button8Click(nullptr);
+    // The log name is looked up, and nothing is written there.
+    if (cbLog && cbLog->isChecked()) (void)NextFreeLogName();
+    CanClose = true;
+}
+
+void TForm1::Button19Click(QObject*)
+{
+    vcl::Dialogs().ShowMessage(QStringLiteral("Varlim Beta2 - programme de mesure de couple et de puissance par OBD-II\n"
+                                              "2006-2026, l'équipe Varlim"),
+                               vcl::ApplicationTitle(), vcl::MsgKind::Information);
+}
+
+int RunApplication(int argc, char** argv)
+{
+    vcl::TApplication app(argc, argv);
+    try {
+        app.SetTitle(QStringLiteral("Varlim"));
+        auto* f1 = new TForm1;
+        auto* f2 = new TForm2;
+        auto* f3 = new TForm3;
+        auto* f4 = new TForm4;
+        f1->show();
+        app.exec();
+        delete f4;
+        delete f3;
+        delete f2;
+        delete f1;
+    } catch (...) {
+        vcl::ShowEscapedException(std::current_exception());
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The main window of Varlim and its unit-wide state.
+#include <QTabWidget>
+
+#include "app/main1_globals.h"
+#include "platform/canvas.h"
+#include "platform/forms.h"
+#include "platform/inifile.h"
+#include "platform/sysutils.h"
+
+class TForm2;
+class TForm3;
+class TForm4;
+
+class TForm1 : public vcl::TForm {
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Own fields.
+    int EnglishCaptions = 0;
+    bool GearCaptureOn = false;
+    bool GearCaptureSawSpeed = false;
+
+    // Window frame.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;     // "Accueil"
+    QWidget* TabSheet2 = nullptr;     // "Configuration voitures"
+    QWidget* TabSheet3 = nullptr;     // "Acquisition données"
+    QWidget* tsPuissance = nullptr;   // "Détermination puissance"
+    QWidget* tsDiag = nullptr;        // "Diagnostique"
+    QWidget* TabSheet8 = nullptr;     // hidden serial options
+    QWidget* TabSheet9 = nullptr;     // "Diagramme d'acceleration"
+    vcl::TStatusBar* StatusBar = nullptr;
+    QCheckBox* CheckBox1 = nullptr;   // hidden debug auto-selection
+
+    // Home tab.
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* Button19 = nullptr;  // "About / A propos"
+
+    // Timers.
+    vcl::TTimer* toTimer = nullptr;
+    vcl::TTimer* tReset = nullptr;
+    vcl::TTimer* tInitrpm = nullptr;
+    vcl::TTimer* accTimer = nullptr;
+    vcl::TTimer* Timer1 = nullptr;
+
+    bool CloseQuery() override;
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    void Button19Click(QObject* Sender);
+
+    // Path of the vehicle file beside the program.
+    static QString VehicleFileName();
+
+#include "app/form1_app.inc"
+#include "link/form1_link.inc"
+#include "acquisition/form1_acquisition.inc"
+#include "diagnostics/form1_diagnostics.inc"
+#include "vehicle/form1_vehicle.inc"
+#include "curves/form1_curves.inc"
+#include "diagram/form1_diagram.inc"
+
+private:
+    // Building the controls, as the form resource does before the constructor runs.
+    void BuildHomeTab();
+    void BuildTimers();
+};
+
+extern TForm1* Form1;
+
+// The number in a control's text, with the system's decimal separator; raises
+// the conversion error on anything else.
+vcl::Extended EditToFloat(const QWidget* control);
+vcl::Extended EditToFloat(const QString& text);
+// Text of a text-bearing control (edit, label, combo box).
+QString ControlText(const QWidget* control);
+
+// Entry point of the windowed program.
+int RunApplication(int argc, char** argv);

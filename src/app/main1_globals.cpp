@@ -1,0 +1,120 @@
+#include "app/main1_globals.h"
+
+QByteArray ReplyBuffer;
+QByteArray LastCommand;
+QByteArray MobyPendingCommand;
+bool MobyCommandPending = false;
+bool MobyAwaitingAck = false;
+bool MobyAwaitingData = false;
+bool NoTransmit = false;
+double LastReplyTime = 0;
+bool InterfaceIsElm = false;
+int LinkState = 0;
+bool Connecting = true;
+bool ObdOnline = false;
+int TimeoutCount = 0;
+int UnexpectedReplyCount = 0;
+int MaxTimeouts = 3;
+int MaxUnexpectedReplies = 13;
+bool RpmViewOn = false;
+bool AcquisitionArmed = false;
+bool Acquiring = false;
+vcl::TDateTime AcquisitionStartTime = 0;
+std::array<RunSample, RunSampleCapacity> RunSamples{};
+int RunSampleCount = 0;
+float RunGearSpeedPer1000 = 0;
+bool Selecting = false;
+int SelectionStartX = 0;
+float SelectionStart = 0;
+float SelectionEnd = 0;
+bool DiagPollingOn = false;
+unsigned char PressureMode = 0;
+std::array<QString, 16> PidCodes;
+std::array<QString, 16> PidLabels;
+std::array<float, 16> PidValues{};
+int LastRequestedPid = -1;
+int LastDecodedPid = -1;
+int DiagLogHandle = -1;
+QString RealTimeMode;
+int PrevPerfSpeed = -1;
+int PrevAccSpeed = -1;
+float MaxAcceleration = 0;
+bool PerfRunning = false;
+float PerfDistance = 0;
+vcl::TDateTime PerfZeroTime = 0, PerfStartTime = 0, PerfPrevTime = 0, PerfEndTime = 0;
+int SimCounter = 0;
+
+namespace {
+const char* const kPidCodes[16] = {"0104", "0105", "0106", "0107", "0108", "0109", "010A", "010B",
+                                   "010C", "010D", "010E", "010F", "0110", "0111", "012C", "012F"};
+// The dashboard labels, in item order.
+const char* const kPidLabels[16] = {
+    "Charge calculée (%)",
+    "T° liq. refr.(°C)",
+    "Richesse court terme 1-3",
+    "Richesse long terme 1-3",
+    "Richesse court terme 2-4",
+    "Richesse long terme 2-4",
+    "Pression rampe carburant (kPa)",
+    "Psi collecteur adm. (kPa)",
+    "Régime (tr/mn)",
+    "Vitesse (km/h)",
+    "Avance à l'allumage (°)",
+    "T° air admis (°C)",
+    "Débit massique air (g/s)",
+    "Ouverture papillon (%)",
+    "Commande EGR (%)",
+    "Niveau d'essence (%)",
+};
+}
+
+void InitMainUnitGlobals()
+{
+    ReplyBuffer.clear();
+    LastCommand.clear();
+    MobyPendingCommand.clear();
+    MobyCommandPending = MobyAwaitingAck = MobyAwaitingData = false;
+    NoTransmit = false;
+    LastReplyTime = 0;
+    InterfaceIsElm = false;
+    LinkState = 0;
+    Connecting = true;
+    ObdOnline = false;
+    TimeoutCount = UnexpectedReplyCount = 0;
+    MaxTimeouts = 3;
+    MaxUnexpectedReplies = 13;
+    RpmViewOn = AcquisitionArmed = Acquiring = false;
+    AcquisitionStartTime = 0;
+    RunSamples.fill(RunSample{0, 0});
+    RunSampleCount = 0;
+    RunGearSpeedPer1000 = 0;
+    Selecting = false;
+    SelectionStartX = 0;
+    SelectionStart = SelectionEnd = 0;
+    DiagPollingOn = false;
+    PressureMode = 0;
+    for (int i = 0; i < 16; ++i) {
+        PidCodes[i] = QString::fromLatin1(kPidCodes[i]);
+        PidLabels[i] = QString::fromUtf8(kPidLabels[i]);
+    }
+    PidValues.fill(0);
+    LastRequestedPid = LastDecodedPid = -1;
+    DiagLogHandle = -1;
+    RealTimeMode = QStringLiteral("null");
+    PrevPerfSpeed = PrevAccSpeed = -1;
+    MaxAcceleration = 0;
+    PerfRunning = false;
+    PerfDistance = 0;
+    PerfZeroTime = PerfStartTime = PerfPrevTime = PerfEndTime = 0;
+    SimCounter = 0;
+}
+
+void FinalizeMainUnitGlobals()
+{
+    for (auto& s : PidLabels) s.clear();
+    for (auto& s : PidCodes) s.clear();
+    RealTimeMode.clear();
+    MobyPendingCommand.clear();
+    LastCommand.clear();
+    ReplyBuffer.clear();
+}

@@ -1,0 +1,14 @@
+#include "app/main1.h"
+
+void TForm1::BuildPowerTab()
+{
+    QWidget* t = tsPuissance;
+    auto* lbGear = vcl::MakeLabel(t, "lbGear", QStringLiteral("Rapport :"), 8, 12, 60, 17);
+    cbGear = vcl::MakeCombo(t, "cbGear", {"1", "2", "3", "4", "5", "6"}, 70, 8, 50, 21, lbGear);
+    cbGear->setCurrentIndex(2);
+    auto* lbLisse = vcl::MakeLabel(t, "lbLisse", QStringLiteral("Lissage :"), 140, 12, 60, 17);
+    tbLisse = new QSlider(Qt::Horizontal, t);
+    vcl::Place(tbLisse, "tbLisse", 200, 8, 150, 25);
+    lbLisse->setBuddy(tbLisse);
+    tbLisse->setAccessibleName(QStringLiteral("Lissage"));
+}

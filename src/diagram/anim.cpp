@@ -1,0 +1,10 @@
+#include "diagram/anim.h"
+
+TForm4* Form4 = nullptr;
+
+TForm4::TForm4(QWidget* parent) : vcl::TForm(parent)
+{
+    Form4 = this;
+    setObjectName(QStringLiteral("Form4"));
+    SetCaption(QStringLiteral("Animation"));
+}

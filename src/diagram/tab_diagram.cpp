@@ -1,0 +1,3 @@
+#include "app/main1.h"
+
+void TForm1::BuildDiagramTab() {}

@@ -1,0 +1,33 @@
+#pragma once
+// The application object: title, exception display and the message loop.
+#include <QApplication>
+#include "platform/sysutils.h"
+
+namespace vcl {
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+
+    // An exception escaping an event handler is shown and the loop goes on.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an exception in a message box (error icon, application title).
+    void ShowException(const Exception& e);
+    // Runs pending events, as the class library's ProcessMessages.
+    static void ProcessMessages();
+
+    static TApplication* Instance();
+private:
+    QString title_;
+};
+
+// Title shown on message boxes; the program's or "" before the application exists.
+QString ApplicationTitle();
+// Shows any escaped exception the way the application object does (non-library
+// exceptions become an empty-message Exception).
+void ShowEscapedException(std::exception_ptr ep);
+
+} // namespace vcl

@@ -1,0 +1,128 @@
+#include "platform/canvas.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+namespace vcl {
+
+QColor ColorFromBgr(unsigned bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    if (!image_->isNull()) {
+        QPainter p(image_);
+        p.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::FlatCap));
+        if (x == penX_ && y == penY_) {
+            // A zero-length line draws nothing, as on the original canvas.
+        } else {
+            // The end point is left out: step back one pixel along the major axis.
+            const int dx = x - penX_, dy = y - penY_;
+            const int steps = std::max(std::abs(dx), std::abs(dy));
+            const double ex = penX_ + dx * double(steps - 1) / steps;
+            const double ey = penY_ + dy * double(steps - 1) / steps;
+            if (steps == 1) p.drawPoint(penX_, penY_);
+            else p.drawLine(QPointF(penX_, penY_), QPointF(ex, ey));
+        }
+    }
+    penX_ = x;
+    penY_ = y;
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    if (image_->isNull()) return;
+    QPainter p(image_);
+    p.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), brushColor);
+    p.setPen(QPen(penColor, penWidth));
+    p.drawRect(QRect(QPoint(x1, y1), QPoint(x2 - 2, y2 - 2)));
+}
+
+void TCanvas::FillRect(int x1, int y1, int x2, int y2)
+{
+    if (image_->isNull()) return;
+    QPainter p(image_);
+    p.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), brushColor);
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    if (image_->isNull()) return;
+    QPainter p(image_);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), brushColor);
+    p.setPen(Qt::black);
+    p.drawText(x, y + fm.ascent(), text);
+    penX_ = x + fm.horizontalAdvance(text);
+    penY_ = y;
+}
+
+int TCanvas::TextWidth(const QString& text) const { return QFontMetrics(font).horizontalAdvance(text); }
+int TCanvas::TextHeight(const QString&) const { return QFontMetrics(font).height(); }
+
+QColor TCanvas::Pixel(int x, int y) const
+{
+    if (!image_->valid(x, y)) return QColor();
+    return image_->pixelColor(x, y);
+}
+
+void TCanvas::SetPixel(int x, int y, QColor c)
+{
+    if (image_->valid(x, y)) image_->setPixelColor(x, y, c);
+}
+
+TImage::TImage(QWidget* parent) : QLabel(parent), canvas_(&image_)
+{
+    setMouseTracking(true);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(11);
+    canvas_.font = f;
+}
+
+void TImage::SetBounds(int x, int y, int w, int h)
+{
+    setGeometry(x, y, w, h);
+    if (image_.width() != w || image_.height() != h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        image_.swap(img);
+    }
+}
+
+void TImage::Invalidate() { update(); }
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+static int ButtonOf(QMouseEvent* e)
+{
+    switch (e->button()) {
+    case Qt::RightButton: return 1;
+    case Qt::MiddleButton: return 2;
+    default: return 0;
+    }
+}
+
+void TImage::mousePressEvent(QMouseEvent* e)
+{
+    if (OnMouseDown) OnMouseDown(ButtonOf(e), int(e->position().x()), int(e->position().y()));
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* e)
+{
+    if (OnMouseMove) OnMouseMove(int(e->position().x()), int(e->position().y()));
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (OnMouseUp) OnMouseUp(ButtonOf(e), int(e->position().x()), int(e->position().y()));
+}
+
+} // namespace vcl

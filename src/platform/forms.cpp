@@ -1,0 +1,246 @@
+#include "platform/forms.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace vcl {
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void TForm::SetFixedClientSize(int w, int h) { setFixedSize(w, h); }
+
+void TForm::CenterOnScreen()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect r = s->availableGeometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* e)
+{
+    if (CloseQuery()) e->accept();
+    else e->ignore();
+}
+
+TTimer::TTimer(QObject* parent, const char* name, int intervalMs) : QTimer(parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    setInterval(intervalMs);
+}
+
+void TTimer::SetEnabled(bool on)
+{
+    if (on) start();
+    else stop();
+}
+
+void TTimer::SetInterval(int ms)
+{
+    bool was = isActive();
+    setInterval(ms);
+    if (was) start();
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(false);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void TMemo::Add(const QString& line)
+{
+    appendPlainText(line);
+}
+
+int TMemo::LineCount() const
+{
+    if (document()->isEmpty()) return 0;
+    return document()->blockCount();
+}
+
+QStringList TMemo::Lines() const
+{
+    if (document()->isEmpty()) return {};
+    return toPlainText().split(QLatin1Char('\n'));
+}
+
+void Place(QWidget* w, const char* name, int x, int y, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    if (width < 0 || height < 0) {
+        w->adjustSize();
+        if (width < 0) width = w->sizeHint().width();
+        if (height < 0) height = w->sizeHint().height();
+    }
+    w->setGeometry(x, y, width, height);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h)
+{
+    auto* l = new QLabel(caption, parent);
+    Place(l, name, x, y, w, h);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h)
+{
+    auto* b = new QPushButton(caption, parent);
+    Place(b, name, x, y, w, h);
+    return b;
+}
+
+static void NameFor(QWidget* w, QLabel* label, const QString& accessibleName)
+{
+    if (label) {
+        label->setBuddy(w);
+        w->setAccessibleName(label->text().remove(QLatin1Char('&')).trimmed());
+    }
+    if (!accessibleName.isEmpty()) w->setAccessibleName(accessibleName);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                    QLabel* label, const QString& accessibleName)
+{
+    auto* e = new QLineEdit(text, parent);
+    Place(e, name, x, y, w, h);
+    e->setCursorPosition(0);
+    NameFor(e, label, accessibleName);
+    return e;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h, bool checked)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setChecked(checked);
+    Place(c, name, x, y, w, h);
+    return c;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h, bool checked)
+{
+    auto* r = new QRadioButton(caption, parent);
+    r->setChecked(checked);
+    Place(r, name, x, y, w, h);
+    return r;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w, int h,
+                     QLabel* label, const QString& accessibleName)
+{
+    auto* c = new QComboBox(parent);
+    c->addItems(items);
+    Place(c, name, x, y, w, h);
+    NameFor(c, label, accessibleName);
+    return c;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h)
+{
+    auto* g = new QGroupBox(caption, parent);
+    Place(g, name, x, y, w, h);
+    return g;
+}
+
+QListWidget* MakeList(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& accessibleName)
+{
+    auto* l = new QListWidget(parent);
+    Place(l, name, x, y, w, h);
+    if (!accessibleName.isEmpty()) l->setAccessibleName(accessibleName);
+    return l;
+}
+
+TMemo* MakeMemo(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& accessibleName)
+{
+    auto* m = new TMemo(parent);
+    Place(m, name, x, y, w, h);
+    if (!accessibleName.isEmpty()) m->setAccessibleName(accessibleName);
+    return m;
+}
+
+QProgressBar* MakeGauge(QWidget* parent, const char* name, int x, int y, int w, int h, int max)
+{
+    auto* p = new QProgressBar(parent);
+    p->setRange(0, max);
+    p->setValue(0);
+    p->setTextVisible(false);
+    Place(p, name, x, y, w, h);
+    return p;
+}
+
+} // namespace vcl
+
+namespace vcl {
+
+TStatusBar::TStatusBar(QWidget* parent, const char* name, const QList<QPair<QString, int>>& panels) : QWidget(parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    setAccessibleName(QStringLiteral("Barre d'état"));
+    int x = 0;
+    for (const auto& p : panels) {
+        auto* l = new QLabel(p.first, this);
+        l->setObjectName(QStringLiteral("%1Panel%2").arg(objectName()).arg(panels_.size()));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setGeometry(x, 0, p.second, 19);
+        x += p.second;
+        panels_ << l;
+    }
+}
+
+void TStatusBar::SetPanelText(int index, const QString& text)
+{
+    if (index < 0 || index >= panels_.size()) return;
+    panels_[index]->setText(text);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent*)
+{
+    // The last panel takes the rest of the bar, so its text is never clipped.
+    if (!panels_.isEmpty()) {
+        QLabel* last = panels_.back();
+        last->setGeometry(last->x(), 0, std::max(width() - last->x(), 10), height());
+    }
+}
+
+QString TStatusBar::PanelText(int index) const
+{
+    return index >= 0 && index < panels_.size() ? panels_[index]->text() : QString();
+}
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {}
+
+void TCheckListBox::AddItem(const QString& text)
+{
+    auto* item = new QListWidgetItem(text, this);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+bool TCheckListBox::Checked(int index) const
+{
+    const QListWidgetItem* it = item(index);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int index, bool on)
+{
+    if (QListWidgetItem* it = item(index)) it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void SetTabVisible(QTabWidget* pages, QWidget* page, bool visible)
+{
+    const int i = pages->indexOf(page);
+    if (i >= 0) pages->setTabVisible(i, visible);
+}
+
+bool TabVisible(QTabWidget* pages, QWidget* page)
+{
+    const int i = pages->indexOf(page);
+    return i >= 0 && pages->isTabVisible(i);
+}
+
+} // namespace vcl

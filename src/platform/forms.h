@@ -1,0 +1,102 @@
+#pragma once
+// Forms and standard controls: thin helpers over Qt widgets that give every
+// control its form name (Qt object name), its fixed geometry and a name that
+// assistive tools read.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+namespace vcl {
+
+// A top-level window with a fixed client area.
+class TForm : public QWidget {
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    QString Caption() const { return windowTitle(); }
+    void SetFixedClientSize(int w, int h);
+    void CenterOnScreen();
+    // The close query: false keeps the window open.
+    virtual bool CloseQuery() { return true; }
+protected:
+    void closeEvent(QCloseEvent* e) override;
+};
+
+// Timer with the class library's Enabled semantics (enabling restarts the interval).
+class TTimer : public QTimer {
+public:
+    explicit TTimer(QObject* parent, const char* name, int intervalMs);
+    void SetEnabled(bool on);
+    bool Enabled() const { return isActive(); }
+    void SetInterval(int ms);
+};
+
+// Trace memo: lines added at the end, read back as a list.
+class TMemo : public QPlainTextEdit {
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+    void Add(const QString& line);
+    void Clear() { clear(); }
+    int LineCount() const;
+    QStringList Lines() const;
+};
+
+void Place(QWidget* w, const char* name, int x, int y, int width, int height);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = -1, int h = -1);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h);
+// An edit, named for assistive tools by the label beside it (buddy) or by accessibleName.
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                    QLabel* label = nullptr, const QString& accessibleName = QString());
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h, bool checked = false);
+QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h, bool checked = false);
+QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w, int h,
+                     QLabel* label = nullptr, const QString& accessibleName = QString());
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h);
+QListWidget* MakeList(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& accessibleName = QString());
+TMemo* MakeMemo(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& accessibleName = QString());
+QProgressBar* MakeGauge(QWidget* parent, const char* name, int x, int y, int w, int h, int max);
+
+// Looks up a child control by its form name.
+template <class T> T* Find(QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
+
+} // namespace vcl
+
+namespace vcl {
+
+// Status bar with fixed-width panels, as the class library's TStatusBar.
+class TStatusBar : public QWidget {
+public:
+    TStatusBar(QWidget* parent, const char* name, const QList<QPair<QString, int>>& panels);
+    void SetPanelText(int index, const QString& text);
+    QString PanelText(int index) const;
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+private:
+    QList<QLabel*> panels_;
+};
+
+// A check list box: a list whose items carry a tick.
+class TCheckListBox : public QListWidget {
+public:
+    explicit TCheckListBox(QWidget* parent = nullptr);
+    void AddItem(const QString& text);
+    bool Checked(int index) const;
+    void SetChecked(int index, bool on);
+};
+
+// Tab visibility by page widget, as the class library's TTabSheet.TabVisible.
+void SetTabVisible(QTabWidget* pages, QWidget* page, bool visible);
+bool TabVisible(QTabWidget* pages, QWidget* page);
+
+} // namespace vcl

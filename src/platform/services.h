@@ -1,0 +1,64 @@
+#pragma once
+// Services behind which message boxes, file dialogs, the beep and the clock sit,
+// so that tests can script answers and inspect what the user would have seen.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace vcl {
+
+enum class MsgKind { Information, Warning, Error };
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;        // "Texte (*.txt)|*.txt|Tous (*.*)|*.*", class-library style
+    int filterIndex = 1;
+    QString initialDir;
+    QString fileName;
+    QString defaultExt;
+    bool overwritePrompt = false;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Message box with an OK button.
+    virtual void ShowMessage(const QString& text, const QString& caption, MsgKind kind) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
+    // File dialogs; an empty result means cancelled.
+    virtual QString OpenFile(const FileDialogRequest& request) = 0;
+    virtual QString SaveFile(const FileDialogRequest& request) = 0;
+};
+
+class BeepService {
+public:
+    virtual ~BeepService() = default;
+    virtual void Beep() = 0;
+};
+
+class ClockService {
+public:
+    virtual ~ClockService() = default;
+    virtual double Now() = 0;   // TDateTime
+};
+
+DialogService& Dialogs();
+BeepService& Beeper();
+ClockService& Clock();
+// Install a replacement (tests); nullptr restores the real one. Not owned.
+void SetDialogs(DialogService* service);
+void SetBeeper(BeepService* service);
+void SetClock(ClockService* service);
+
+// Shorthands the handlers use.
+void ShowMessage(const QString& text);                      // caption: application title
+bool AskYesNo(const QString& text);                         // caption "Attention"
+void MessageBeep();
+
+// Parses a class-library filter ("Desc|*.a|Desc2|*.b") into Qt's form.
+QString ToQtFilter(const QString& vclFilter);
+
+} // namespace vcl
