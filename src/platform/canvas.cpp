@@ -13,19 +13,24 @@ QColor ColorFromBgr(unsigned bgr)
 
 void TCanvas::LineTo(int x, int y)
 {
-    if (!image_->isNull()) {
-        QPainter p(image_);
-        p.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::FlatCap));
-        if (x == penX_ && y == penY_) {
-            // A zero-length line draws nothing, as on the original canvas.
+    if (!image_->isNull() && !(x == penX_ && y == penY_)) {
+        if (penWidth <= 1) {
+            // Bresenham, end point left out, as the original canvas draws.
+            int x0 = penX_, y0 = penY_;
+            const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+            const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+            int err = dx + dy;
+            const QRgb rgb = penColor.rgb();
+            while (!(x0 == x && y0 == y)) {
+                if (image_->valid(x0, y0)) image_->setPixel(x0, y0, rgb);
+                const int e2 = 2 * err;
+                if (e2 >= dy) { err += dy; x0 += sx; }
+                if (e2 <= dx) { err += dx; y0 += sy; }
+            }
         } else {
-            // The end point is left out: step back one pixel along the major axis.
-            const int dx = x - penX_, dy = y - penY_;
-            const int steps = std::max(std::abs(dx), std::abs(dy));
-            const double ex = penX_ + dx * double(steps - 1) / steps;
-            const double ey = penY_ + dy * double(steps - 1) / steps;
-            if (steps == 1) p.drawPoint(penX_, penY_);
-            else p.drawLine(QPointF(penX_, penY_), QPointF(ex, ey));
+            QPainter p(image_);
+            p.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPoint(penX_, penY_), QPoint(x, y));
         }
     }
     penX_ = x;

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "support/scripted_services.h"
+
+using namespace vcl;
+
+TEST(Application, ExceptionInHandlerIsShownAndLoopGoesOn)
+{
+    ScriptedDialogs dialogs;
+    QPushButton button;
+    int after = 0;
+    QObject::connect(&button, &QPushButton::clicked, [] { throw EConvertError(QStringLiteral("'x' n'est pas une valeur entière correcte")); });
+    // A click delivered as an event goes through notify.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    button.resize(50, 20);
+    QApplication::sendEvent(&button, &press);
+    QApplication::sendEvent(&button, &release);
+    QTimer::singleShot(0, [&] { ++after; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("'x' n'est pas une valeur entière correcte."));
+    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("Varlim"));
+    EXPECT_EQ(dialogs.messages[0].kind, MsgKind::Error);
+}
+
+TEST(Application, ForeignExceptionBecomesAnEmptyOne)
+{
+    ScriptedDialogs dialogs;
+    try {
+        throw std::runtime_error("boom");
+    } catch (...) {
+        ShowEscapedException(std::current_exception());
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QString());
+}
+
+TEST(Services, AskYesNoUsesAttentionCaption)
+{
+    ScriptedDialogs dialogs;
+    dialogs.yesNoAnswers = {true, false};
+    EXPECT_TRUE(AskYesNo(QStringLiteral("Supprimer ?")));
+    EXPECT_FALSE(AskYesNo(QStringLiteral("Supprimer ?")));
+    EXPECT_FALSE(AskYesNo(QStringLiteral("Sans réponse")));
+    ASSERT_EQ(dialogs.questions.size(), 3u);
+    EXPECT_EQ(dialogs.questions[0].caption, QStringLiteral("Attention"));
+}
+
+TEST(Services, ClockAndBeepAreReplaceable)
+{
+    FakeClock clock(100.25);
+    CountingBeeper beeper;
+    EXPECT_DOUBLE_EQ(Now(), 100.25);
+    clock.AdvanceMs(1500);
+    EXPECT_NEAR(Now(), 100.25 + 1.5 / 86400.0, 1e-12);
+    MessageBeep();
+    EXPECT_EQ(beeper.count, 1);
+}
+
+TEST(Services, FilterTranslation)
+{
+    EXPECT_EQ(ToQtFilter(QStringLiteral("Fichier texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*")),
+              QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
+}
+
+TEST(Timer, EnabledStartsAndStops)
+{
+    QObject owner;
+    TTimer t(&owner, "toTimer", 1000000);
+    EXPECT_FALSE(t.Enabled());
+    t.SetEnabled(true);
+    EXPECT_TRUE(t.Enabled());
+    EXPECT_EQ(t.interval(), 1000000);
+    t.SetEnabled(false);
+    EXPECT_FALSE(t.Enabled());
+    EXPECT_EQ(t.objectName(), QStringLiteral("toTimer"));
+}
+
+TEST(Canvas, LinesLeaveOutTheirEndPointAndRectanglesFill)
+{
+    TImage img;
+    img.SetBounds(0, 0, 20, 10);
+    TCanvas& c = img.Canvas();
+    c.brushColor = Qt::white;
+    c.Rectangle(-1, -1, 21, 11);
+    EXPECT_EQ(c.Pixel(5, 5), QColor(Qt::white));
+    c.penColor = ColorFromBgr(255);
+    c.MoveTo(0, 5);
+    c.LineTo(10, 5);
+    EXPECT_EQ(c.Pixel(0, 5), QColor(Qt::red));
+    EXPECT_EQ(c.Pixel(9, 5), QColor(Qt::red));
+    EXPECT_EQ(c.Pixel(10, 5), QColor(Qt::white));
+    EXPECT_EQ(c.PenX(), 10);
+    EXPECT_EQ(ColorFromBgr(0xFF0000), QColor(Qt::blue));
+}
+
+TEST(Memo, LinesAndCount)
+{
+    TMemo m;
+    EXPECT_EQ(m.LineCount(), 0);
+    m.Add(QStringLiteral("Varlim >> suivi des états"));
+    m.Add(QStringLiteral("ligne 2"));
+    EXPECT_EQ(m.LineCount(), 2);
+    EXPECT_EQ(m.Lines().last(), QStringLiteral("ligne 2"));
+    m.Clear();
+    EXPECT_EQ(m.LineCount(), 0);
+}
