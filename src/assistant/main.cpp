@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "assistant/Ostrabemain.h"
+
+int main(int argc, char** argv)
+{
+    return ostrabe::RunAssistant(argc, argv);
+}
