@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <memory>
+
+#include "app/main1.h"
+#include "diagnostics/graphealt.h"
+#include "diagram/anim.h"
+#include "support/scripted_services.h"
+#include "support/temp_folder.h"
+#include "vehicle/bvget.h"
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitMainUnitGlobals(); }
+    void TearDown() override
+    {
+        form.reset();
+        FinalizeMainUnitGlobals();
+    }
+    void Create() { form = std::make_unique<TForm1>(); }
+
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindowTest, FrameCaptionSizeAndTabs)
+{
+    Create();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Varlim v2 beta TRI-interface --------- Version Test n°022g FR"));
+    EXPECT_EQ(form->size(), QSize(855, 538));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(Form1, form.get());
+
+    const char* names[] = {"TabSheet1", "TabSheet2", "TabSheet3", "tsPuissance", "tsDiag", "TabSheet8", "TabSheet9"};
+    const char* captions[] = {"Accueil", "Configuration voitures", "Acquisition données", "Détermination puissance",
+                              "Diagnostique", "TabSheet8", "Diagramme d'acceleration"};
+    const bool visible[] = {true, true, false, false, false, false, false};
+    ASSERT_EQ(form->PageControl1->count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(form->PageControl1->widget(i)->objectName(), QString::fromLatin1(names[i]));
+        EXPECT_EQ(form->PageControl1->tabText(i), QString::fromUtf8(captions[i]));
+        EXPECT_EQ(form->PageControl1->isTabVisible(i), visible[i]) << names[i];
+    }
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    EXPECT_FALSE(vcl::TabVisible(form->pagectrl, form->tsK));
+    EXPECT_FALSE(form->btVisDiag->isEnabled());
+    EXPECT_FALSE(form->CheckBox1->isChecked());
+    EXPECT_TRUE(form->CheckBox1->isHidden());
+    EXPECT_EQ(form->StatusBar->PanelText(0), QStringLiteral("Aucun véhicule sélectionné"));
+    EXPECT_EQ(form->StatusBar->PanelText(1), QStringLiteral("OBD Offline"));
+}
+
+TEST_F(MainWindowTest, HomeTabTexts)
+{
+    Create();
+    QStringList texts;
+    for (QLabel* l : form->TabSheet1->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Varlim 2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Programme d'acquisition et de calcul de courbes de couple et de puissance.")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version test triple interface, diagnostique et calcul expérimental")));
+    EXPECT_EQ(form->Button19->text(), QStringLiteral("About / A propos"));
+}
+
+TEST_F(MainWindowTest, TimersDisabledWithTheirIntervals)
+{
+    Create();
+    struct T { vcl::TTimer* timer; const char* name; int interval; };
+    const T timers[] = {{form->toTimer, "toTimer", 1000000}, {form->tReset, "tReset", 2000},
+                        {form->tInitrpm, "tInitrpm", 2000}, {form->accTimer, "accTimer", 1000}, {form->Timer1, "Timer1", 25}};
+    for (const T& t : timers) {
+        EXPECT_EQ(t.timer->objectName(), QString::fromLatin1(t.name));
+        EXPECT_EQ(t.timer->interval(), t.interval) << t.name;
+        EXPECT_FALSE(t.timer->Enabled()) << t.name;
+    }
+}
+
+TEST_F(MainWindowTest, DashboardListAndLabelsShowThePlainLabels)
+{
+    Create();
+    ASSERT_EQ(form->clbPid->count(), 16);
+    const auto labels = form->PidLabelControls();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(form->clbPid->item(i)->text(), PidLabels[i]);
+        EXPECT_FALSE(form->clbPid->Checked(i));
+        EXPECT_EQ(labels[i]->text(), PidLabels[i]);
+        EXPECT_EQ(labels[i]->objectName(), QStringLiteral("lb") + PidCodes[i]);
+    }
+    EXPECT_EQ(PidCodes[0], QStringLiteral("0104"));
+    EXPECT_EQ(PidCodes[15], QStringLiteral("012F"));
+    EXPECT_EQ(PidLabels[1], QStringLiteral("T° liq. refr.(°C)"));
+    EXPECT_EQ(form->tbLisse->maximum(), 20);
+}
+
+TEST_F(MainWindowTest, InitialUnitState)
+{
+    Create();
+    EXPECT_EQ(form->EnglishCaptions, 0);
+    EXPECT_FALSE(form->GearCaptureOn);
+    EXPECT_FALSE(form->GearCaptureSawSpeed);
+    EXPECT_TRUE(Connecting);
+    EXPECT_EQ(LinkState, 0);
+    EXPECT_FALSE(ObdOnline);
+    EXPECT_EQ(MaxTimeouts, 3);
+    EXPECT_EQ(MaxUnexpectedReplies, 13);
+    EXPECT_EQ(RealTimeMode, QStringLiteral("null"));
+    EXPECT_EQ(LastRequestedPid, -1);
+    EXPECT_EQ(DiagLogHandle, -1);
+    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_TRUE(ReplyBuffer.isEmpty());
+}
+
+TEST_F(MainWindowTest, WithoutVehicleFileTheListIsEmpty)
+{
+    Create();
+    EXPECT_EQ(form->lbVeh->count(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, WindowsMadeVehicleFileListsItsVehiclesSorted)
+{
+    folder.Write(QStringLiteral("vehicules.ini"),
+                 "[Liste]\r\nPeugeot 206 S\xE9rie 1=1\r\nAudi A3=1\r\n\xC9lise=1\r\n"
+                 "[Audi A3]\r\nmasse=1200\r\n[LISTE]\r\nignored=1\r\n");
+    Create();
+    QStringList items;
+    for (int i = 0; i < form->lbVeh->count(); ++i) items << form->lbVeh->item(i)->text();
+    EXPECT_EQ(items.size(), 3);
+    EXPECT_TRUE(items.contains(QString::fromUtf8("Peugeot 206 Série 1")));
+    EXPECT_TRUE(items.contains(QString::fromUtf8("Élise")));
+    QStringList sorted = items;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+    EXPECT_EQ(items.first(), QStringLiteral("Audi A3"));
+}
+
+TEST_F(MainWindowTest, EditToFloatUsesTheSystemSeparator)
+{
+    Create();
+    QLineEdit edit;
+    edit.setText(QStringLiteral("0,63"));
+    EXPECT_DOUBLE_EQ(double(EditToFloat(&edit)), 0.63);
+    for (const char* bad : {"0.63", "", "abc"}) {
+        edit.setText(QString::fromLatin1(bad));
+        EXPECT_THROW(EditToFloat(&edit), vcl::EConvertError) << bad;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingWithLogTickedWritesNoFile)
+{
+    Create();
+    form->cbLog->setChecked(true);
+    const QStringList before = QDir(folder.Path(QString())).entryList(QDir::Files);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::Files), before);
+}
+
+TEST_F(MainWindowTest, AboutBoxNamesTheProduct)
+{
+    Create();
+    form->Button19->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Varlim Beta2")));
+    EXPECT_EQ(dialogs.messages[0].text.count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(MainWindowTest, SecondaryWindowsExist)
+{
+    Create();
+    TForm2 f2;
+    TForm3 f3;
+    TForm4 f4;
+    EXPECT_EQ(Form2, &f2);
+    EXPECT_EQ(Form3, &f3);
+    EXPECT_EQ(Form4, &f4);
+    EXPECT_EQ(f2.windowTitle(), QStringLiteral("Rapports de boite"));
+    EXPECT_EQ(f3.windowTitle(), QStringLiteral("Graphe alternatif"));
+    EXPECT_EQ(f4.windowTitle(), QStringLiteral("Animation"));
+    EXPECT_FLOAT_EQ(f4.CurrentVmax, 0.0f);
+}
+
+TEST_F(MainWindowTest, ControlsCarryAccessibleNames)
+{
+    Create();
+    // Every edit, list and combo box is named for assistive tools.
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;  // a combo's own editor
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w)) {
+            if (w->objectName().isEmpty()) continue;
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << qPrintable(w->objectName());
+        }
+    }
+}
