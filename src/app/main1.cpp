@@ -95,7 +95,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
     {
         vcl::TIniFile ini(VehicleFileName());
         lbVeh->addItems(ini.ReadSection(QStringLiteral("liste")));
-        lbVeh->sortItems();
+        vcl::SortItems(lbVeh);
 
         // 5. Debug auto-selection, only with the hidden box ticked.
         if (CheckBox1->isChecked()) DebugAutoSelect();

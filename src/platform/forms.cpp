@@ -244,3 +244,42 @@ bool TabVisible(QTabWidget* pages, QWidget* page)
 }
 
 } // namespace vcl
+
+#include <QCollator>
+
+namespace vcl {
+
+int CompareText(const QString& a, const QString& b)
+{
+    static const QCollator collator = [] {
+        QLocale loc = QLocale::system();
+        if (loc.language() == QLocale::C) loc = QLocale(QLocale::French);
+        QCollator c(loc);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    const int r = collator.compare(a, b);
+    return r != 0 ? r : QString::compare(a, b);
+}
+
+void SortItems(QListWidget* list)
+{
+    list->setSortingEnabled(false);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
+    list->clear();
+    list->addItems(items);
+}
+
+int AddSorted(QListWidget* list, const QString& text)
+{
+    list->setSortingEnabled(false);
+    int row = 0;
+    while (row < list->count() && CompareText(list->item(row)->text(), text) <= 0) ++row;
+    list->insertItem(row, text);
+    return row;
+}
+
+} // namespace vcl

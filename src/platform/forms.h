@@ -100,3 +100,12 @@ void SetTabVisible(QTabWidget* pages, QWidget* page, bool visible);
 bool TabVisible(QTabWidget* pages, QWidget* page);
 
 } // namespace vcl
+
+namespace vcl {
+// Sorted list boxes order their items as the user's language does (accents
+// with their base letter, case ignored), not by character code.
+int CompareText(const QString& a, const QString& b);
+void SortItems(QListWidget* list);
+// Adds an item at its sorted place; returns its row.
+int AddSorted(QListWidget* list, const QString& text);
+}

@@ -126,12 +126,8 @@ TEST_F(MainWindowTest, WindowsMadeVehicleFileListsItsVehiclesSorted)
     Create();
     QStringList items;
     for (int i = 0; i < form->lbVeh->count(); ++i) items << form->lbVeh->item(i)->text();
-    EXPECT_EQ(items.size(), 3);
-    EXPECT_TRUE(items.contains(QString::fromUtf8("Peugeot 206 Série 1")));
-    EXPECT_TRUE(items.contains(QString::fromUtf8("Élise")));
-    QStringList sorted = items;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
-    EXPECT_EQ(items.first(), QStringLiteral("Audi A3"));
+    // Sorted as the user reads them: the accented É with the E's.
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Audi A3"), QString::fromUtf8("Élise"), QString::fromUtf8("Peugeot 206 Série 1")}));
 }
 
 TEST_F(MainWindowTest, EditToFloatUsesTheSystemSeparator)
