@@ -139,6 +139,8 @@ QLineEdit* MakeFigure(QWidget* parent, const char* name, const char* labelName, 
 TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
 {
     setWindowFlags(Qt::Tool);
+    // Qt leaves tool windows out of the last-window-closed rule; this is the only window.
+    setAttribute(Qt::WA_QuitOnClose, true);
     SetCaption(QStringLiteral("Ostrabe : assistance au parametrage de la dynamometrie embarquee"));
     SetFixedClientSize(457, 348);
 
@@ -149,7 +151,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
     cb2 = vcl::MakeCombo(GroupBox1, "cb2", {}, 176, 42, 253, 26, Label2);
 
     GroupBox2 = vcl::MakeGroup(this, "GroupBox2", QStringLiteral("Paramètres"), 8, 88, 441, 214);
-    const int editW = 290, buttonX = 312, buttonW = 117;
+    const int editW = 270, buttonX = 290, buttonW = 139;
     struct Row {
         const char* edit;
         const char* label;
