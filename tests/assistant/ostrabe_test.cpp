@@ -466,3 +466,14 @@ TEST_F(Assistant, WindowFrameNamesAndLayout)
     f.show();
     EXPECT_TRUE(f.grab().save(QStringLiteral("/tmp/ostrabe_window.png")));
 }
+
+TEST_F(Assistant, UnreadableIndexEndsWindowCreation)
+{
+    // A folder in place of the index: it is not a file and cannot be read.
+    QDir().mkpath(folder.Path(QStringLiteral("liste.dat")));
+    std::unique_ptr<TForm1> f = ostrabe::CreateMainWindow();
+    EXPECT_EQ(f, nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Erreur : index marques manquant"));
+    EXPECT_EQ(dialogs.messages[1].kind, vcl::MsgKind::Error);
+}
