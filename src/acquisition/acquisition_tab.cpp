@@ -1,0 +1,204 @@
+#include <QFrame>
+
+#include "acquisition/run_view.h"
+#include "acquisition/save_dialog.h"
+#include "app/main1.h"
+#include "platform/services.h"
+
+vcl::FileDialogRequest& SaveDialog1()
+{
+    static vcl::FileDialogRequest dialog = [] {
+        vcl::FileDialogRequest r;
+        r.filter = QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|"
+                                  "Fichier RPM (*.rpm)|*.rpm|Tous les fichiers (*.*)|*.*");
+        r.filterIndex = 1;
+        r.defaultExt = QStringLiteral("*.txt");
+        r.overwritePrompt = true;
+        return r;
+    }();
+    return dialog;
+}
+
+void TForm1::BuildAcquisitionGroup()
+{
+    if (gbAcquisition) return;
+    QWidget* g = gbAcquisition = vcl::MakeGroup(TabSheet3, "gbAcquisition", QStringLiteral("Acquisition"), 225, 2, 625, 250);
+
+    btRrpm = vcl::MakeButton(g, "btRrpm", QStringLiteral("Visualiser régime"), 8, 20, 125, 25);
+    btRrpm->setEnabled(false);
+    btWrpm = vcl::MakeButton(g, "btWrpm", QStringLiteral("Lancer acquisition"), 8, 48, 125, 25);
+    btWrpm->setEnabled(false);
+    btSrpm = vcl::MakeButton(g, "btSrpm", QStringLiteral("Stopper"), 8, 76, 125, 25);
+
+    Label52 = vcl::MakeLabel(g, "Label52", QStringLiteral("A partir de (0=immédiat)"), 8, 106, 135, 15);
+    edRstart = vcl::MakeEdit(g, "edRstart", QStringLiteral("0"), 8, 122, 60, 21, Label52);
+    Label53 = vcl::MakeLabel(g, "Label53", QStringLiteral("tr/min"), 72, 125, 40, 15);
+    Label54 = vcl::MakeLabel(g, "Label54", QStringLiteral("Jusqu'à (0=arrêt manuel)"), 8, 148, 135, 15);
+    edRstop = vcl::MakeEdit(g, "edRstop", QStringLiteral("0"), 8, 164, 60, 21, Label54);
+    Label55 = vcl::MakeLabel(g, "Label55", QStringLiteral("tr/min"), 72, 167, 40, 15);
+
+    cbUseSpd = vcl::MakeCheckBox(g, "cbUseSpd", QStringLiteral("Utiliser la vitesse"), 8, 192, 135, 17);
+    cbRTV = vcl::MakeCheckBox(g, "cbRTV", QStringLiteral("Visualiser en temps réel"), 8, 212, 135, 17, true);
+    cbRTV->setVisible(false);
+    cbForceConn = vcl::MakeCheckBox(g, "cbForceConn", QStringLiteral("Forcer la connection"), 8, 228, 135, 17, true);
+    cbForceConn->setVisible(false);
+    cbRH = vcl::MakeCheckBox(g, "cbRH", QStringLiteral("test horloge resyncro"), 8, 212, 135, 17);
+    cbRH->setVisible(false);
+
+    pbRPM = vcl::MakeGauge(g, "pbRPM", 150, 25, 18, 183, 700);
+    pbRPM->setOrientation(Qt::Vertical);
+    pbRPM->setMinimum(0);
+    pbRPM->setTextVisible(false);
+    pbRPM->setAccessibleName(QStringLiteral("Régime moteur"));
+    lbRpmMax = vcl::MakeLabel(g, "lbRpmMax", QStringLiteral("7000"), 171, 25, 34, 15);
+    vcl::MakeLabel(g, "lbGaugeUnit", QStringLiteral("x1000 rpm"), 150, 8, 58, 15);
+    vcl::MakeLabel(g, "lbGaugeZero", QStringLiteral("0"), 171, 193, 20, 15);
+    lbRpm = vcl::MakeLabel(g, "lbRpm", QStringLiteral("0tr/mn"), 140, 214, 68, 15);
+
+    Label47 = vcl::MakeLabel(g, "Label47", QStringLiteral("Régime moteur fonction du temps (signal acquis) :"), 209, 8, 399, 15);
+    Shape1 = new QFrame(g);
+    vcl::Place(Shape1, "Shape1", 208, 24, 401, 185);
+    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Shape1->setLineWidth(1);
+    img1 = new vcl::TImage(g);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->SetBounds(209, 25, 399, 183);
+    img1->setAccessibleName(QStringLiteral("Régime moteur fonction du temps"));
+    img1->OnMouseDown = [this](int button, int x, int y) { img1MouseDown(img1, button, 0, x, y); };
+    img1->OnMouseMove = [this](int x, int y) { img1MouseMove(img1, 0, x, y); };
+    img1->OnMouseUp = [this](int button, int x, int y) { img1MouseUp(img1, button, 0, x, y); };
+
+    QPalette red;
+    red.setColor(QPalette::WindowText, Qt::red);
+    QLabel* axisRpm = vcl::MakeLabel(g, "lbAxisRpm", QStringLiteral("RPM"), 212, 26, 26, 13);
+    QLabel* axisTime = vcl::MakeLabel(g, "lbAxisTime", QStringLiteral("T(s)"), 580, 177, 26, 13);
+    for (QLabel* l : {axisRpm, axisTime}) {
+        l->setPalette(red);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->raise();
+    }
+
+    bvSelec = new QFrame(g);
+    vcl::Place(bvSelec, "bvSelec", 209, 25, 1, 165);
+    bvSelec->setFrameStyle(QFrame::Box | QFrame::Plain);
+    bvSelec->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bvSelec->setVisible(false);
+    edSelec = vcl::MakeEdit(g, "edSelec", QStringLiteral("0s -> 0s"), 209, 216, 180, 21, nullptr,
+                            QStringLiteral("Fenêtre sélectionnée"));
+    edSelec->setReadOnly(true);
+    edSelec->setVisible(false);
+    btExp = vcl::MakeButton(g, "btExp", QStringLiteral("Exporter vers fichier"), 460, 214, 148, 25);
+    btExp->setEnabled(false);
+    btAffCourbe = vcl::MakeButton(g, "btAffCourbe", QStringLiteral("Afficher les courbes de performance"), 209, 214, 240, 25);
+    btAffCourbe->setEnabled(false);
+    btAffCourbe->setVisible(false);
+
+    QObject::connect(btRrpm, &QPushButton::clicked, this, [this] { btRrpmClick(btRrpm); });
+    QObject::connect(btWrpm, &QPushButton::clicked, this, [this] { btWrpmClick(btWrpm); });
+    QObject::connect(btSrpm, &QPushButton::clicked, this, [this] { btSrpmClick(btSrpm); });
+    QObject::connect(btExp, &QPushButton::clicked, this, [this] { btExpClick(btExp); });
+}
+
+void TForm1::AcqStatusLine(const QString& line)
+{
+    if (auto* memo = findChild<vcl::TMemo*>(QStringLiteral("Memo5"))) memo->Add(line);
+}
+
+void TForm1::AcqDataLine(const QString& line)
+{
+    if (auto* memo = findChild<vcl::TMemo*>(QStringLiteral("meData"))) memo->Add(line);
+}
+
+void TForm1::AcqSendCommand(const QByteArray& command)
+{
+    (void)command;
+}
+
+void TForm1::DrawRunGraph()
+{
+    ::DrawRunGraph(img1->Canvas(), img1->Picture().width(), img1->Picture().height(), pbRPM->maximum(),
+                   RunSamples.data(), RunSampleCount);
+    img1->Invalidate();
+}
+
+void TForm1::btRrpmClick(QObject*)
+{
+    const int gear = vcl::StrToInt(ControlText(cbGear));
+    if (gear >= 1 && gear <= 6) {
+        const QString name = QStringLiteral("edRv") + QString::number(gear);
+        RunGearSpeedPer1000 = static_cast<float>(EditToFloat(findChild<QLineEdit*>(name)));
+    }
+    btExp->setEnabled(false);
+    btAffCourbe->setEnabled(false);
+    bvSelec->setVisible(false);
+    edSelec->setVisible(false);
+    RpmViewOn = true;
+    LinkState = 1;
+    AcqStatusLine(QStringLiteral("Visualisation régime"));
+    if (ObdOnline) AcqSendCommand(QByteArrayLiteral("010c\r"));
+    toTimer->SetEnabled(true);
+}
+
+void TForm1::btWrpmClick(QObject*)
+{
+    AcqStatusLine(QStringLiteral("Acquisition en attente"));
+    RunSampleCount = 0;
+    AcquisitionArmed = true;
+    if (!RpmViewOn) btRrpmClick(nullptr);
+    btRrpm->setEnabled(false);
+}
+
+void TForm1::btSrpmClick(QObject*)
+{
+    AcquisitionArmed = false;
+    RpmViewOn = false;
+    if (Acquiring) DrawRunGraph();
+    btRrpm->setEnabled(true);
+    Acquiring = false;
+    AcqStatusLine(QStringLiteral("Arrêt d'acquisition"));
+    toTimer->SetEnabled(false);
+}
+
+void TForm1::img1MouseDown(QObject*, int, int, int X, int)
+{
+    Selecting = true;
+    SelectionStartX = X;
+    bvSelec->setVisible(true);
+    edSelec->setVisible(true);
+    bvSelec->setGeometry(img1->x() + X, bvSelec->y(), 1, bvSelec->height());
+    bvSelec->raise();
+}
+
+void TForm1::img1MouseMove(QObject*, int, int X, int)
+{
+    if (Selecting && X > SelectionStartX) bvSelec->resize(X - SelectionStartX, bvSelec->height());
+}
+
+void TForm1::img1MouseUp(QObject*, int, int, int X, int)
+{
+    Selecting = false;
+    if (X > SelectionStartX) bvSelec->resize(X - SelectionStartX, bvSelec->height());
+    const float pxPerSecond = RunPixelsPerSecond(img1->width(), RunSamples.data(), RunSampleCount);
+    SelectionStart = static_cast<float>(vcl::FDiv((bvSelec->x() - img1->x()) - 30, pxPerSecond));
+    SelectionEnd = static_cast<float>(vcl::FDiv(X - 30, pxPerSecond));
+    edSelec->setText(SelectionText(SelectionStart, SelectionEnd));
+    btExp->setEnabled(true);
+    btAffCourbe->setEnabled(true);
+}
+
+void TForm1::btExpClick(QObject*)
+{
+    vcl::FileDialogRequest& dialog = SaveDialog1();
+    dialog.initialDir = vcl::ApplicationFolder();
+    const QString path = vcl::Dialogs().SaveFile(dialog);
+    if (path.isEmpty()) return;
+    dialog.fileName = path;
+    AcqStatusLine(QStringLiteral("Démarrage de l'extraction."));
+    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd);
+    if (!vcl::WriteFileAtomically(path, text)) {
+        // The old file, if any, is left as it was; the user must know the run was not saved.
+        vcl::ShowMessage(QStringLiteral("Impossible d'écrire le fichier ") + path);
+        return;
+    }
+    AcqStatusLine(QStringLiteral("Extraction terminée."));
+}

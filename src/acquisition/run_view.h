@@ -1,0 +1,30 @@
+#pragma once
+// The recorded run: its drawing, the pixel-to-time mapping of the selection,
+// the RunFile text and the sample time split.
+#include <QByteArray>
+#include <QString>
+
+#include "app/main1_globals.h"
+#include "platform/canvas.h"
+
+// Seconds of the time base of the samples: minutes x 60 + seconds + ms x 0.001
+// of an elapsed date-time; whole hours are dropped.
+float RunSampleTime(vcl::TDateTime elapsed);
+
+// Whole seconds the time axis spans: trunc(last sample time + 1), 1 for no sample.
+int RunTimeSpan(const RunSample* samples, int count);
+
+// Pixels per second of the time axis of an image of the given width.
+float RunPixelsPerSecond(int width, const RunSample* samples, int count);
+
+// Draws the run onto a canvas of width x height pixels: blank, axes, rpm and time
+// graduations, red curve. gaugeMax is the maximum of the engine-speed gauge
+// (units of 10 rpm).
+void DrawRunGraph(vcl::TCanvas& canvas, int width, int height, int gaugeMax, const RunSample* samples, int count);
+
+// The RunFile text of the samples whose time lies in [selStart, selEnd], times
+// taken relative to selStart; every line ends with CR LF.
+QByteArray RunFileText(const RunSample* samples, int count, float selStart, float selEnd);
+
+// The selection as shown in edSelec: both bounds cut to whole milliseconds.
+QString SelectionText(float selStart, float selEnd);
