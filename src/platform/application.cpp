@@ -23,7 +23,7 @@ void TApplication::ShowException(const Exception& e)
 {
     QString text = e.Message();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-    Dialogs().ShowMessage(text, title_, MsgKind::Error);
+    Dialogs().ShowMessage(text, Title(), MsgKind::Error);
 }
 
 void ShowEscapedException(std::exception_ptr ep)

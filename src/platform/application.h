@@ -8,7 +8,8 @@ namespace vcl {
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
-    QString Title() const { return title_; }
+    // Without a title of its own, the application shows the program's name.
+    QString Title() const { return title_.isEmpty() ? applicationName() : title_; }
     void SetTitle(const QString& title) { title_ = title; }
 
     // An exception escaping an event handler is shown and the loop goes on.
