@@ -11,4 +11,9 @@ void TForm1::BuildPowerTab()
     vcl::Place(tbLisse, "tbLisse", 200, 8, 150, 25);
     lbLisse->setBuddy(tbLisse);
     tbLisse->setAccessibleName(QStringLiteral("Lissage"));
+
+    Button21 = vcl::MakeButton(t, "Button21", QStringLiteral("Affecter au veh."), 370, 6, 120, 25);
+    QObject::connect(Button21, &QPushButton::clicked, this, [this] { Button21Click(Button21); });
+    Memo4 = vcl::MakeMemo(t, "Memo4", 500, 40, 300, 300, QStringLiteral("Coefficients de la courbe"));
+    Memo4->setVisible(false);
 }

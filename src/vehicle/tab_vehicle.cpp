@@ -1,16 +1,231 @@
+#include <QButtonGroup>
+
 #include "app/main1.h"
+#include "vehicle/vehicle_helpers.h"
+
+namespace {
+
+// A label and its edit on one row.
+QLineEdit* Row(QWidget* parent, const char* labelName, const QString& caption, const char* editName,
+               const QString& text, int x, int y, int labelWidth, int editWidth = 60)
+{
+    auto* l = vcl::MakeLabel(parent, labelName, caption, x, y + 2, labelWidth, 17);
+    return vcl::MakeEdit(parent, editName, text, x + labelWidth + 4, y, editWidth, 21, l);
+}
+
+} // namespace
 
 void TForm1::BuildVehicleTab()
 {
     QWidget* t = TabSheet2;
-    auto* lb = vcl::MakeLabel(t, "lbVehTitle", QStringLiteral("Véhicules :"), 8, 8, 150, 17);
-    lbVeh = vcl::MakeList(t, "lbVeh", 8, 28, 180, 360);
-    lb->setBuddy(lbVeh);
-    lbVeh->setAccessibleName(QStringLiteral("Véhicules"));
+    auto* l2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Liste des véhicules :"), 8, 6, 230, 17);
+    lbVeh = vcl::MakeList(t, "lbVeh", 8, 24, 230, 170);
+    l2->setBuddy(lbVeh);
+    lbVeh->setAccessibleName(QStringLiteral("Liste des véhicules"));
     lbVeh->setSortingEnabled(true);
+    auto* l3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Enregistrer nouveau / modifications de :"), 8, 200, 240, 17);
+    edVehName = vcl::MakeEdit(t, "edVehName", QString(), 8, 218, 230, 21, l3);
+    btWmodifs = vcl::MakeButton(t, "btWmodifs", QStringLiteral("Enregistrer"), 8, 244, 112, 25);
+    Button7 = vcl::MakeButton(t, "Button7", QStringLiteral("Supprimer"), 126, 244, 112, 25);
+    Button22 = vcl::MakeButton(t, "Button22", QStringLiteral("Exporter"), 8, 273, 112, 25);
+    Button23 = vcl::MakeButton(t, "Button23", QStringLiteral("Importer"), 126, 273, 112, 25);
+    btVehSelec = vcl::MakeButton(t, "btVehSelec", QStringLiteral("(Re)Charger un Véhicule"), 8, 306, 230, 30);
+    CheckBox2 = vcl::MakeCheckBox(t, "CheckBox2", QStringLiteral("Afficher déja les courbes si disponible"), 8, 342, 240,
+                                  20, true);
+
     pagectrl = new QTabWidget(t);
-    vcl::Place(pagectrl, "pagectrl", 200, 8, 645, 380);
-    tsK = new QWidget;
-    tsK->setObjectName(QStringLiteral("tsK"));
-    pagectrl->addTab(tsK, QStringLiteral("Verif. Constantes"));
+    vcl::Place(pagectrl, "pagectrl", 250, 4, 600, 392);
+    struct Page { QWidget** field; const char* name; const char* caption; };
+    const Page pages[] = {
+        {&TabSheet5, "TabSheet5", "Transmission/liaison au sol"},
+        {&TabSheet6, "TabSheet6", "Aérodynamique/Conditions météo"},
+        {&TabSheet7, "TabSheet7", "Paramètres spéciaux"},
+        {&tsK, "tsK", "Verif. Constantes"},
+        {&TabSheet4, "TabSheet4", "Param. Calculs RT"},
+    };
+    for (const Page& p : pages) {
+        *p.field = new QWidget;
+        (*p.field)->setObjectName(QString::fromLatin1(p.name));
+        pagectrl->addTab(*p.field, QString::fromUtf8(p.caption));
+    }
+
+    // Transmission and tyres.
+    {
+        QWidget* p = TabSheet5;
+        auto* g1 = vcl::MakeGroup(p, "GroupBox1", QStringLiteral("Rapports de boite"), 6, 4, 584, 112);
+        edRcc = Row(g1, "Label4", QStringLiteral("Couple conique :"), "edRcc", QStringLiteral("1"), 8, 20, 100);
+        Button2 = vcl::MakeButton(g1, "Button2", QStringLiteral("Calculer les vitesses à 1000tr / rapports de boite"),
+                                  200, 18, 376, 25);
+        auto* g2 = vcl::MakeGroup(p, "GroupBox2", QString::fromUtf8("Vitesse à 1000tr (km/h)"), 6, 120, 584, 112);
+        Button30 = vcl::MakeButton(g2, "Button30", QStringLiteral("Calculer / Etalonner automatiquement les vitesses"),
+                                   200, 18, 376, 25);
+        const char* gears[] = {"Première :", "Seconde :", "Troisième :", "Quatrième :", "Cinquième :", "Sixième :"};
+        const char* ratioLabels[] = {"Label5", "Label6", "Label7", "Label8", "Label9", "Label10"};
+        const char* ratioNames[] = {"edR1", "edR2", "edR3", "edR4", "edR5", "edR6"};
+        const char* speedLabels[] = {"Label14", "Label15", "Label16", "Label17", "Label18", "Label19"};
+        const char* speedNames[] = {"edRv1", "edRv2", "edRv3", "edRv4", "edRv5", "edRv6"};
+        QLineEdit** ratios[] = {&edR1, &edR2, &edR3, &edR4, &edR5, &edR6};
+        QLineEdit** speeds[] = {&edRv1, &edRv2, &edRv3, &edRv4, &edRv5, &edRv6};
+        for (int i = 0; i < 6; ++i) {
+            const int x = 8 + (i % 3) * 190, y = 52 + (i / 3) * 28;
+            *ratios[i] = Row(g1, ratioLabels[i], QString::fromUtf8(gears[i]), ratioNames[i], QStringLiteral("0"), x, y, 80, 80);
+            *speeds[i] = Row(g2, speedLabels[i], QString::fromUtf8(gears[i]), speedNames[i], QStringLiteral("0"), x, y, 80, 80);
+        }
+        auto* g3 = vcl::MakeGroup(p, "GroupBox3", QStringLiteral("Pneumatiques"), 6, 236, 584, 84);
+        edJante = Row(g3, "Label11", QStringLiteral("Taille jante (pouce)"), "edJante", QStringLiteral("14"), 8, 22, 130);
+        edAspect = Row(g3, "Label12", QStringLiteral("Aspect (%)"), "edAspect", QStringLiteral("60"), 220, 22, 80);
+        edLargeur = Row(g3, "Label23", QStringLiteral("Largeur (mm)"), "edLargeur", QStringLiteral("185"), 390, 22, 100);
+        edCirc = Row(g3, "Label13", QStringLiteral("Circonférence approx (m)"), "edCirc", QStringLiteral("1,8144"), 8, 52,
+                     160, 140);
+        edCirc->setEnabled(false);
+    }
+
+    // Weather, aerodynamics and masses.
+    {
+        QWidget* p = TabSheet6;
+        auto* g4 = vcl::MakeGroup(p, "GroupBox4", QStringLiteral("Conditions météo"), 6, 4, 584, 84);
+        edTemp = Row(g4, "Label20", QStringLiteral("Température extérieure (°C)"), "edTemp", QStringLiteral("20"), 8, 22, 250);
+        edAltitude = Row(g4, "Label21", QStringLiteral("Pression ambiante (mBar)"), "edAltitude", QStringLiteral("990"), 8,
+                         50, 250);
+        auto* g5 = vcl::MakeGroup(p, "GroupBox5", QStringLiteral("Aérodynamique / Masse"), 6, 94, 584, 112);
+        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", QStringLiteral("0,63"), 8, 22, 250);
+        edMasse = Row(g5, "Label29", QStringLiteral(" Masse à vide (kg)"), "edMasse", QStringLiteral("1000"), 8, 50, 250);
+        edSMasse = Row(g5, "Label78", QStringLiteral("Surpoids (passagers, équipts) (kg)"), "edSMasse", QStringLiteral("0"),
+                       8, 78, 250);
+    }
+
+    // Special parameters.
+    {
+        QWidget* p = TabSheet7;
+        auto* g6 = vcl::MakeGroup(p, "GroupBox6", QStringLiteral("Paramètres spéciaux"), 6, 4, 584, 140);
+        edF = Row(g6, "Label26", QStringLiteral("Coefficient de frottement des pneumatiques sur asphalte :"), "edF",
+                  QStringLiteral("0,015"), 8, 22, 400);
+        edPT = Row(g6, "Label28", QStringLiteral("Coefficient de pertes de transmission (%) :"), "edPT", QStringLiteral("15"),
+                   8, 50, 400);
+        edInertieR = Row(g6, "label", QStringLiteral("Poids d'une roue (kg) :"), "edInertieR", QStringLiteral("15"), 8, 78, 400);
+        edInertieT = Row(g6, "Label30", QStringLiteral("Moment d'inertie transmission+moteur (kg.m²) :"), "edInertieT",
+                         QStringLiteral("0,16"), 8, 106, 400);
+        auto* g7 = vcl::MakeGroup(p, "GroupBox7", QStringLiteral("Infos performances"), 6, 150, 584, 112);
+        edCyl = Row(g7, "Label32", QStringLiteral("Cylindrée (cm^3) :"), "edCyl", QStringLiteral("1000"), 8, 22, 400);
+        edNbCyl = Row(g7, "Label33", QStringLiteral("Nombre de cylindres :"), "edNbCyl", QStringLiteral("4"), 8, 50, 400);
+        edHumidite = Row(g7, "Label22", QStringLiteral("Pression de vapeur (mBar) :"), "edHumidite", QStringLiteral("50"), 8,
+                         78, 400);
+        edPerim = vcl::MakeEdit(p, "edPerim", QStringLiteral("1"), 8, 280, 50, 21, nullptr, QStringLiteral("edPerim"));
+        edRpmpmax = vcl::MakeEdit(p, "edRpmpmax", QStringLiteral("5000"), 64, 280, 50, 21, nullptr, QStringLiteral("edRpmpmax"));
+        Edit1 = vcl::MakeEdit(p, "Edit1", QStringLiteral("10"), 120, 280, 50, 21, nullptr, QStringLiteral("Edit1"));
+        for (QLineEdit* e : {edPerim, edRpmpmax, Edit1}) e->setVisible(false);
+    }
+
+    BuildConstantsPage();
+
+    // Real-time calculation parameters.
+    {
+        QWidget* p = TabSheet4;
+        auto* g16 = vcl::MakeGroup(p, "GroupBox16", QStringLiteral("Calcul Consommation instantannée"), 6, 4, 584, 214);
+        rbRTdiesel = vcl::MakeRadio(g16, "rbRTdiesel", QStringLiteral("Moteur Diesel"), 8, 20, 160, 21);
+        rbRTess = vcl::MakeRadio(g16, "rbRTess", QStringLiteral("Moteur Essence"), 180, 20, 160, 21, true);
+        edRTsto = Row(g16, "Label68", QStringLiteral("Rapport air/gazole à l'extremum de richesse :"), "edRTsto",
+                      QStringLiteral("16"), 8, 48, 300);
+        edRTrhoD = Row(g16, "Label69", QStringLiteral("Masse volumique gazole (g/l) :"), "edRTrhoD", QStringLiteral("900"),
+                       8, 74, 300);
+        edRTrhoE = Row(g16, "Label70", QStringLiteral("Masse volumique essence (g/l) :"), "edRTrhoE", QStringLiteral("700"),
+                       8, 100, 300);
+        edRTrempl = Row(g16, "Label71", QStringLiteral("==>   Taux de remplissage (%) :"), "edRTrempl", QStringLiteral("90"),
+                        8, 126, 300);
+        auto* l72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 8, 154, 180, 17);
+        edRTcyl = vcl::MakeEdit(g16, "edRTcyl", QStringLiteral("1000"), 78, 152, 60, 21, l72);
+        rbRTMAF = vcl::MakeRadio(g16, "rbRTMAF", QStringLiteral("Présence débitmètre"), 8, 182, 170, 21, true);
+        rbRTnoMAF = vcl::MakeRadio(g16, "rbRTnoMAF", QStringLiteral("Absence débitmètre"), 190, 182, 170, 21);
+        edRTmolD = vcl::MakeEdit(g16, "edRTmolD", QStringLiteral("150"), 420, 48, 50, 21, nullptr, QStringLiteral("edRTmolD"));
+        edRTmolE = vcl::MakeEdit(g16, "edRTmolE", QStringLiteral("120"), 420, 74, 50, 21, nullptr, QStringLiteral("edRTmolE"));
+        edRTmolD->setVisible(false);
+        edRTmolE->setVisible(false);
+        auto* g17 = vcl::MakeGroup(p, "GroupBox17", QStringLiteral("Puissance/Couple instantanés"), 6, 224, 584, 80);
+        vcl::MakeLabel(g17, "Label67", QStringLiteral("Indexer la charge sur :"), 8, 22, 200, 17);
+        rbRTCLV = vcl::MakeRadio(g17, "rbRTCLV", QStringLiteral("Charge calculée (CLV)"), 8, 44, 200, 21, true);
+        rbRTATP = vcl::MakeRadio(g17, "rbRTATP", QStringLiteral("Position absolue du papillon (ATP)"), 220, 44, 300, 21);
+        // Each pair is exclusive on its own, though two share a group box.
+        const QPair<QRadioButton*, QRadioButton*> pairs[] = {{rbRTdiesel, rbRTess}, {rbRTMAF, rbRTnoMAF}, {rbRTCLV, rbRTATP}};
+        for (const auto& pr : pairs) {
+            auto* bg = new QButtonGroup(this);
+            bg->addButton(pr.first);
+            bg->addButton(pr.second);
+        }
+    }
+
+    BuildConverterGroup();
+
+    // Handlers, bound once the form defaults are in place.
+    connect(btWmodifs, &QPushButton::clicked, this, [this] { btWmodifsClick(btWmodifs); });
+    connect(Button22, &QPushButton::clicked, this, [this] { Button22Click(Button22); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(Button7); });
+    connect(Button23, &QPushButton::clicked, this, [this] { lbVehClick(Button23); });
+    connect(lbVeh, &QListWidget::itemClicked, this, [this] { lbVehClick(lbVeh); });
+    connect(lbVeh, &QListWidget::itemDoubleClicked, this, [this] { btVehSelecClick(lbVeh); });
+    connect(btVehSelec, &QPushButton::clicked, this, [this] { btVehSelecClick(btVehSelec); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+    for (QLineEdit* e : {edJante, edAspect, edLargeur})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { edJanteChange(e); });
+    for (QLineEdit* e : {edCyl, edRTcyl})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { edRTcylChange(e); });
+}
+
+void TForm1::BuildConverterGroup()
+{
+    GroupBox10 = vcl::MakeGroup(this, "GroupBox10", QStringLiteral("Outils de conversion :"), 4, 432, 847, 84);
+    QWidget* g = GroupBox10;
+    edConvF = vcl::MakeEdit(g, "edConvF", QStringLiteral("0"), 10, 34, 80, 21, nullptr, QStringLiteral("Valeur à convertir"));
+    vcl::MakeLabel(g, "lbConvArrow", QStringLiteral("==>"), 96, 36, 26, 17);
+    edConvT = vcl::MakeEdit(g, "edConvT", QStringLiteral("0"), 126, 34, 80, 21, nullptr,
+                            QStringLiteral("Résultat de la conversion"));
+    struct Conv { QPushButton** field; const char* name; const char* caption; int x, y; };
+    const Conv convs[] = {
+        {&cv2kw, "cv2kw", "CV,PS (métrique) => kW", 220, 18},
+        {&kw2cv, "kw2cv", "kW => CV,PS (métrique)", 220, 50},
+        {&lbft2nm, "lbft2nm", "lb.ft => Nm", 425, 18},
+        {&nm2lbft, "nm2lbft", "Nm => lb.ft", 425, 50},
+        {&mkg2nm, "mkg2nm", "m.kg => Nm", 630, 18},
+        {&nm2mkg, "nm2mkg", "Nm => m.kg", 630, 50},
+    };
+    for (const Conv& c : convs) {
+        QPushButton* b = vcl::MakeButton(g, c.name, QString::fromUtf8(c.caption), c.x, c.y, 200, 26);
+        *c.field = b;
+        connect(b, &QPushButton::clicked, this, [this, b] { cv2kwClick(b); });
+    }
+}
+
+void TForm1::Button2Click(QObject*)
+{
+    QLineEdit* ratios[] = {edR1, edR2, edR3, edR4, edR5, edR6};
+    QLineEdit* speeds[] = {edRv1, edRv2, edRv3, edRv4, edRv5, edRv6};
+    for (int i = 0; i < 6; ++i) {
+        // Each gear is written before the next is computed, so a failure keeps the earlier ones.
+        const GearTexts done = CompleteGear({ratios[i]->text(), speeds[i]->text()}, edCirc->text(), edRcc->text());
+        speeds[i]->setText(done.speed);
+        ratios[i]->setText(done.ratio);
+    }
+}
+
+void TForm1::edJanteChange(QObject*)
+{
+    edCirc->setText(TyreCircumference(edJante->text(), edAspect->text(), edLargeur->text()));
+    for (QLineEdit* e : {edRv1, edRv2, edRv3, edRv4, edRv5, edRv6}) e->setText(QStringLiteral("0"));
+    Button2Click(nullptr);
+}
+
+void TForm1::edRTcylChange(QObject* Sender)
+{
+    if (Sender == edCyl) edRTcyl->setText(edCyl->text());
+    else edCyl->setText(edRTcyl->text());
+}
+
+void TForm1::cv2kwClick(QObject* Sender)
+{
+    UnitConversion c = UnitConversion::CvToKw;
+    if (Sender == kw2cv) c = UnitConversion::KwToCv;
+    else if (Sender == lbft2nm) c = UnitConversion::LbftToNm;
+    else if (Sender == nm2lbft) c = UnitConversion::NmToLbft;
+    else if (Sender == mkg2nm) c = UnitConversion::MkgToNm;
+    else if (Sender == nm2mkg) c = UnitConversion::NmToMkg;
+    edConvT->setText(ConvertUnits(edConvF->text(), c));
 }

@@ -1,0 +1,111 @@
+#include "app/main1.h"
+#include "curves/curve_store.h"
+#include "curves/roadload.h"
+
+void TForm1::BuildConstantsPage()
+{
+    QWidget* t = tsK;
+    auto* l34 = vcl::MakeLabel(t, "Label34",
+                               QStringLiteral("P(w) = ( K1*v^3 + K2*v + K3*v*(dv/dt) + Ki1*(dv/dt) + Ki2*(dw/dt)) * Kgl"), 8,
+                               6, 580, 17);
+    QFont bold = l34->font();
+    bold.setBold(true);
+    l34->setFont(bold);
+    vcl::MakeLabel(t, "Label35", QStringLiteral("K1 = 1/2*rho*SCx*(1/3.6)^3"), 8, 28, 200, 17);
+    vcl::MakeLabel(t, "Label36", QStringLiteral("K2 = m*g*f*(1/3.6)"), 8, 46, 200, 17);
+    vcl::MakeLabel(t, "Label37", QStringLiteral("K3 = m*(1/3.6)^2"), 8, 64, 200, 17);
+    vcl::MakeLabel(t, "Label82", QStringLiteral("Coefficient SAE :"), 8, 82, 200, 17);
+    lbK1 = vcl::MakeLabel(t, "lbK1", QStringLiteral("= 0 W/(km/h)^3"), 215, 28, 370, 17);
+    lbK2 = vcl::MakeLabel(t, "lbK2", QStringLiteral("= 0 W/km.h"), 215, 46, 370, 17);
+    lbK3 = vcl::MakeLabel(t, "lbK3", QStringLiteral("= 0 W/km².h^3"), 215, 64, 370, 17);
+    lbSAE = vcl::MakeLabel(t, "lbSAE", QStringLiteral("1"), 215, 82, 370, 17);
+    for (QLabel* l : {lbK1, lbK2, lbK3, lbSAE}) l->setFont(bold);
+
+    auto* g8 = vcl::MakeGroup(t, "GroupBox8", QStringLiteral("Tracer influence des membres"), 8, 102, 580, 48);
+    auto* l38 = vcl::MakeLabel(g8, "Label38", QStringLiteral("Jusqu'à (km/h) :"), 8, 22, 100, 17);
+    edPVmax = vcl::MakeEdit(g8, "edPVmax", QStringLiteral("100"), 110, 20, 50, 21, l38);
+    rbAero = vcl::MakeRadio(g8, "rbAero", QStringLiteral("Aérodynamique"), 180, 20, 120, 21);
+    rbFrot = vcl::MakeRadio(g8, "rbFrot", QStringLiteral("Frott. solides"), 310, 20, 120, 21);
+    rbEc = vcl::MakeRadio(g8, "rbEc", QStringLiteral("Energie cinétique"), 440, 20, 135, 21);
+    for (QRadioButton* r : {rbAero, rbFrot, rbEc})
+        QObject::connect(r, &QRadioButton::clicked, this, [this, r] { rbAeroClick(r); });
+
+    lbUnit1 = vcl::MakeLabel(t, "lbUnit1", QStringLiteral("kW"), 8, 154, 50, 17);
+    lbXY1 = vcl::MakeLabel(t, "lbXY1", QStringLiteral("Vitesse : 0 km/h ; Puissance/Energie : 0 kW/kJ"), 70, 154, 500, 17);
+    lbx1 = vcl::MakeLabel(t, "lbx1", QStringLiteral("0"), 8, 340, 40, 17);
+    lby1 = vcl::MakeLabel(t, "lby1", QStringLiteral("0"), 50, 340, 40, 17);
+    lbx1->setVisible(false);
+    lby1->setVisible(false);
+    cb2 = vcl::MakeCheckBox(t, "cb2", QStringLiteral("tstin"), 100, 340, 60, 17, true);
+    cb2->setVisible(false);
+
+    impy = new vcl::TImage(t);
+    impy->setObjectName(QStringLiteral("impy"));
+    impy->SetBounds(8, 174, 57, 177);
+    impy->setAccessibleName(QStringLiteral("Échelle du tracé"));
+    imp = new vcl::TImage(t);
+    imp->setObjectName(QStringLiteral("imp"));
+    imp->SetBounds(65, 174, 513, 177);
+    imp->setAccessibleName(QStringLiteral("Tracé de l'influence des membres"));
+    imp->OnMouseMove = [this](int x, int y) { impMouseMove(imp, 0, x, y); };
+}
+
+void TForm1::ComputeRoadLoadConstants()
+{
+    RoadLoadInputs in;
+    in.altitude = edAltitude->text();
+    in.temp = edTemp->text();
+    in.scx = edSCX->text();
+    in.masse = edMasse->text();
+    in.smasse = edSMasse->text();
+    in.f = edF->text();
+    in.pt = edPT->text();
+    in.humidite = edHumidite->text();
+    ::ComputeRoadLoadConstants(in, RoadLoadConstants);
+}
+
+void TForm1::ShowRoadLoadConstants()
+{
+    lbK1->setText(RoadLoadK1Caption(RoadLoadConstants));
+    lbK2->setText(RoadLoadK2Caption(RoadLoadConstants));
+    lbK3->setText(RoadLoadK3Caption(RoadLoadConstants));
+    lbSAE->setText(RoadLoadSaeCaption(RoadLoadConstants));
+}
+
+float TForm1::PowerAtSample(int i, float V1000)
+{
+    const RunRecord& r = RunTable.at(static_cast<size_t>(i));
+    InertiaInputs in;
+    in.inertieT = edInertieT->text();
+    in.circ = edCirc->text();
+    in.inertieR = edInertieR->text();
+    return RoadLoadPower(r.Rpm, r.RpmRate, V1000, RoadLoadConstants, cb2->isChecked(), in);
+}
+
+void TForm1::rbAeroClick(QObject* Sender)
+{
+    RoadLoadTerm term = RoadLoadTerm::None;
+    if (rbAero->isChecked()) term = RoadLoadTerm::Aero;
+    else if (rbFrot->isChecked()) term = RoadLoadTerm::Frot;
+    else if (rbEc->isChecked()) term = RoadLoadTerm::Ec;
+    // Nothing chosen yet: no term to scale, read out or draw.
+    if (term == RoadLoadTerm::None) return;
+
+    lbUnit1->setText(term == RoadLoadTerm::Ec ? QStringLiteral("kJ") : QStringLiteral("kW"));
+    const int w = imp->Picture().width(), h = imp->Picture().height();
+    const TermPlotScale s = MakeTermScale(term, edPVmax->text(), w, h, RoadLoadConstants);
+    if (Sender == imp) {
+        lbXY1->setText(TermReadout(s, lbx1->text(), lbUnit1->text()));
+        return;
+    }
+    DrawTermPlot(s, imp->Canvas(), w, h, impy->Canvas(), impy->Picture().width(), impy->Picture().height());
+    imp->Invalidate();
+    impy->Invalidate();
+}
+
+void TForm1::impMouseMove(QObject* Sender, int Shift, int X, int Y)
+{
+    lbx1->setText(vcl::IntToStr(X));
+    lby1->setText(vcl::IntToStr(Y));
+    rbAeroClick(imp);
+}
