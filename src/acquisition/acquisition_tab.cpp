@@ -22,7 +22,7 @@ vcl::FileDialogRequest& SaveDialog1()
 void TForm1::BuildAcquisitionGroup()
 {
     if (gbAcquisition) return;
-    QWidget* g = gbAcquisition = vcl::MakeGroup(TabSheet3, "gbAcquisition", QStringLiteral("Acquisition"), 225, 2, 625, 250);
+    QWidget* g = gbAcquisition = vcl::MakeGroup(TabSheet3, "gbAcquisition", QStringLiteral("Acquisition"), 240, 2, 612, 250);
 
     btRrpm = vcl::MakeButton(g, "btRrpm", QStringLiteral("Visualiser régime"), 8, 20, 125, 25);
     btRrpm->setEnabled(false);
@@ -99,21 +99,6 @@ void TForm1::BuildAcquisitionGroup()
     QObject::connect(btExp, &QPushButton::clicked, this, [this] { btExpClick(btExp); });
 }
 
-void TForm1::AcqStatusLine(const QString& line)
-{
-    if (auto* memo = findChild<vcl::TMemo*>(QStringLiteral("Memo5"))) memo->Add(line);
-}
-
-void TForm1::AcqDataLine(const QString& line)
-{
-    if (auto* memo = findChild<vcl::TMemo*>(QStringLiteral("meData"))) memo->Add(line);
-}
-
-void TForm1::AcqSendCommand(const QByteArray& command)
-{
-    (void)command;
-}
-
 void TForm1::DrawRunGraph()
 {
     ::DrawRunGraph(img1->Canvas(), img1->Picture().width(), img1->Picture().height(), pbRPM->maximum(),
@@ -124,24 +109,22 @@ void TForm1::DrawRunGraph()
 void TForm1::btRrpmClick(QObject*)
 {
     const int gear = vcl::StrToInt(ControlText(cbGear));
-    if (gear >= 1 && gear <= 6) {
-        const QString name = QStringLiteral("edRv") + QString::number(gear);
-        RunGearSpeedPer1000 = static_cast<float>(EditToFloat(findChild<QLineEdit*>(name)));
-    }
+    const QLineEdit* gearSpeeds[] = {edRv1, edRv2, edRv3, edRv4, edRv5, edRv6};
+    if (gear >= 1 && gear <= 6) RunGearSpeedPer1000 = static_cast<float>(EditToFloat(gearSpeeds[gear - 1]));
     btExp->setEnabled(false);
     btAffCourbe->setEnabled(false);
     bvSelec->setVisible(false);
     edSelec->setVisible(false);
     RpmViewOn = true;
     LinkState = 1;
-    AcqStatusLine(QStringLiteral("Visualisation régime"));
-    if (ObdOnline) AcqSendCommand(QByteArrayLiteral("010c\r"));
+    StatusTrace(QStringLiteral("Visualisation régime"));
+    if (ObdOnline) SendCommand(QByteArrayLiteral("010c\r"));
     toTimer->SetEnabled(true);
 }
 
 void TForm1::btWrpmClick(QObject*)
 {
-    AcqStatusLine(QStringLiteral("Acquisition en attente"));
+    StatusTrace(QStringLiteral("Acquisition en attente"));
     RunSampleCount = 0;
     AcquisitionArmed = true;
     if (!RpmViewOn) btRrpmClick(nullptr);
@@ -155,7 +138,7 @@ void TForm1::btSrpmClick(QObject*)
     if (Acquiring) DrawRunGraph();
     btRrpm->setEnabled(true);
     Acquiring = false;
-    AcqStatusLine(QStringLiteral("Arrêt d'acquisition"));
+    StatusTrace(QStringLiteral("Arrêt d'acquisition"));
     toTimer->SetEnabled(false);
 }
 
@@ -193,12 +176,12 @@ void TForm1::btExpClick(QObject*)
     const QString path = vcl::Dialogs().SaveFile(dialog);
     if (path.isEmpty()) return;
     dialog.fileName = path;
-    AcqStatusLine(QStringLiteral("Démarrage de l'extraction."));
+    StatusTrace(QStringLiteral("Démarrage de l'extraction."));
     const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd);
     if (!vcl::WriteFileAtomically(path, text)) {
         // The old file, if any, is left as it was; the user must know the run was not saved.
         vcl::ShowMessage(QStringLiteral("Impossible d'écrire le fichier ") + path);
         return;
     }
-    AcqStatusLine(QStringLiteral("Extraction terminée."));
+    StatusTrace(QStringLiteral("Extraction terminée."));
 }

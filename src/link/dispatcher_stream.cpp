@@ -1,9 +1,8 @@
 // Reply steps of the engine-speed stream: gear capture, engine speed with its
 // gauge, thresholds and run samples, and the atmospheric pressure reading.
-#include <cmath>
-
 #include "acquisition/run_view.h"
 #include "app/main1.h"
+#include "link/framing.h"
 
 namespace {
 
@@ -33,16 +32,16 @@ void TForm1::GearCaptureStep(QByteArray& data)
         GearCaptureSawSpeed = false;
         data = data.mid(4, 4);
     }
-    AcqSendCommand(GearCaptureSawSpeed ? QByteArrayLiteral("010c\r") : QByteArrayLiteral("010d\r"));
+    SendCommand(GearCaptureSawSpeed ? QByteArrayLiteral("010c\r") : QByteArrayLiteral("010d\r"));
 }
 
 bool TForm1::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest)
 {
     if (canError) {
-        AcqSendCommand(QByteArrayLiteral("010c\r"));
+        SendCommand(QByteArrayLiteral("010c\r"));
         return true;
     }
-    if (falseRequest && cbForceConn->isChecked()) AcqSendCommand(QByteArrayLiteral("010c\r"));
+    if (falseRequest && cbForceConn->isChecked()) SendCommand(QByteArrayLiteral("010c\r"));
 
     int derived = 0;
     if (cbUseSpd->isChecked() && StartsWith(data, "410d")) {
@@ -65,7 +64,7 @@ bool TForm1::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest)
     pbRPM->setValue(rpm / 10);
     lbRpm->setText(vcl::IntToStr(rpm) + QStringLiteral("tr/mn"));
     const vcl::TDateTime now = vcl::Now();
-    AcqDataLine(vcl::FloatToStr(now - std::trunc(now)) + QStringLiteral("<<") + vcl::IntToStr(rpm));
+    DataTrace(obdlink::TraceTimeStamp(now) + QStringLiteral("<<") + vcl::IntToStr(rpm));
 
     if (Acquiring && rpm > EditToFloat(edRstop) && EditToFloat(edRstop) != 0) {
         Acquiring = false;
@@ -75,7 +74,7 @@ bool TForm1::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest)
     if (AcquisitionArmed && rpm > EditToFloat(edRstart)) {
         Acquiring = true;
         AcquisitionArmed = false;
-        AcqStatusLine(QStringLiteral("Acquisition ..."));
+        StatusTrace(QStringLiteral("Acquisition ..."));
         AcquisitionStartTime = vcl::Now();
     }
     if (Acquiring && cbRTV->isChecked()) DrawRunGraph();
@@ -85,11 +84,11 @@ bool TForm1::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest)
         ++RunSampleCount;
         if (RunSampleCount > RunSampleCapacity - 1) {
             btSrpmClick(nullptr);
-            AcqStatusLine(QStringLiteral("Tampon d'acquisition plein"));
+            StatusTrace(QStringLiteral("Tampon d'acquisition plein"));
         }
     }
 
-    AcqSendCommand(cbUseSpd->isChecked() ? QByteArrayLiteral("010d\r") : QByteArrayLiteral("010c\r"));
+    SendCommand(cbUseSpd->isChecked() ? QByteArrayLiteral("010d\r") : QByteArrayLiteral("010c\r"));
     toTimer->SetEnabled(true);
     return false;
 }

@@ -1,0 +1,256 @@
+// The acquisition group: its three buttons, the mouse selection on the run
+// view and the RunFile export.
+#include <QMouseEvent>
+#include <QApplication>
+
+#include "acq_fixture.h"
+
+namespace {
+
+class View : public AcqWindow {
+protected:
+    void Mouse(QEvent::Type type, int x, int y = 50)
+    {
+        const QPointF local(x, y);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, local, form->img1->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(form->img1, &e);
+    }
+    void Drag(int from, int to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseMove, to);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    // A run of ten seconds: span 10, 36.9 pixels per second.
+    void TenSecondRun()
+    {
+        RunSampleCount = 0;
+        for (int i = 0; i < 40; ++i) RunSamples[RunSampleCount++] = {i * 0.25f, 1000.0f + 100 * i};
+        RunSamples[RunSampleCount++] = {9.7f, 5000.0f};
+    }
+};
+
+TEST_F(View, FormDefaults)
+{
+    EXPECT_EQ(form->btRrpm->text(), QStringLiteral("Visualiser régime"));
+    EXPECT_FALSE(form->btRrpm->isEnabled());
+    EXPECT_FALSE(form->btWrpm->isEnabled());
+    EXPECT_TRUE(form->btSrpm->isEnabled());
+    EXPECT_FALSE(form->btExp->isEnabled());
+    EXPECT_FALSE(form->btAffCourbe->isEnabled());
+    EXPECT_TRUE(form->btAffCourbe->isHidden());
+    EXPECT_TRUE(form->bvSelec->isHidden());
+    EXPECT_TRUE(form->edSelec->isHidden());
+    EXPECT_EQ(form->edSelec->text(), QStringLiteral("0s -> 0s"));
+    EXPECT_TRUE(form->cbRTV->isChecked());
+    EXPECT_TRUE(form->cbForceConn->isChecked());
+    EXPECT_FALSE(form->cbRH->isChecked());
+    EXPECT_FALSE(form->cbUseSpd->isChecked());
+    EXPECT_EQ(form->img1->geometry(), QRect(209, 25, 399, 183));
+    EXPECT_EQ(form->img1->parentWidget(), form->gbAcquisition);
+    EXPECT_EQ(form->gbAcquisition->parentWidget(), form->TabSheet3);
+    EXPECT_EQ(form->bvSelec->y(), 25);
+    EXPECT_EQ(form->bvSelec->height(), 165);
+    EXPECT_EQ(form->pbRPM->maximum(), 700);
+    EXPECT_EQ(form->lbRpmMax->text(), QStringLiteral("7000"));
+    EXPECT_EQ(form->lbRpm->text(), QStringLiteral("0tr/mn"));
+    EXPECT_EQ(form->edRstart->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->edRstop->text(), QStringLiteral("0"));
+}
+
+TEST_F(View, ViewTakesTheGearSpeedAndAsksOnlyWhenOnline)
+{
+    form->cbGear->setCurrentText(QStringLiteral("3"));
+    form->edRv3->setText(QStringLiteral("32,5"));
+    form->btExp->setEnabled(true);
+    form->bvSelec->setVisible(true);
+    form->btRrpmClick(nullptr);
+    EXPECT_FLOAT_EQ(RunGearSpeedPer1000, 32.5f);
+    EXPECT_TRUE(RpmViewOn);
+    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(Status().last(), QStringLiteral("Visualisation régime"));
+    EXPECT_TRUE(Sent().isEmpty());
+    EXPECT_TRUE(form->toTimer->Enabled());
+    EXPECT_FALSE(form->btExp->isEnabled());
+    EXPECT_TRUE(form->bvSelec->isHidden());
+
+    ObdOnline = true;
+    form->cbUseSpd->setChecked(true);
+    form->btRrpmClick(nullptr);
+    // The first request is the engine speed, even with the road speed chosen.
+    EXPECT_EQ(Sent(), QStringList{Cmd("010c\r")});
+}
+
+TEST_F(View, BadGearSpeedStopsTheViewBeforeItStarts)
+{
+    form->cbGear->setCurrentText(QStringLiteral("2"));
+    form->edRv2->setText(QStringLiteral("abc"));
+    EXPECT_THROW(form->btWrpmClick(nullptr), vcl::EConvertError);
+    // Already armed with an empty buffer, but the view is off and the button stays.
+    EXPECT_TRUE(AcquisitionArmed);
+    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_FALSE(RpmViewOn);
+    EXPECT_FALSE(form->toTimer->Enabled());
+}
+
+TEST_F(View, ArmingRestartsTheBufferAndStartsTheViewOnce)
+{
+    form->edRv3->setText(QStringLiteral("30"));
+    RunSampleCount = 55;
+    form->btRrpm->setEnabled(true);
+    form->btWrpmClick(nullptr);
+    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_TRUE(AcquisitionArmed);
+    EXPECT_TRUE(RpmViewOn);
+    EXPECT_FALSE(form->btRrpm->isEnabled());
+    EXPECT_EQ(Status().mid(Status().size() - 2),
+              (QStringList{QStringLiteral("Acquisition en attente"), QStringLiteral("Visualisation régime")}));
+    // Pressed again while viewing: armed again, the view does not restart.
+    form->btExp->setEnabled(true);
+    RunSampleCount = 7;
+    form->btWrpmClick(nullptr);
+    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_EQ(Status().last(), QStringLiteral("Acquisition en attente"));
+    EXPECT_TRUE(form->btExp->isEnabled());
+}
+
+TEST_F(View, StopClearsFlagsEnablesViewAndDrawsOnlyARunningRecording)
+{
+    RunSamples[0] = {0.0f, 3000};
+    RunSamples[1] = {1.0f, 3000};
+    RunSampleCount = 2;
+    RpmViewOn = AcquisitionArmed = true;
+    form->toTimer->SetEnabled(true);
+    form->img1->Picture().fill(Qt::blue);
+    form->btSrpmClick(nullptr);
+    EXPECT_FALSE(RpmViewOn);
+    EXPECT_FALSE(AcquisitionArmed);
+    EXPECT_TRUE(form->btRrpm->isEnabled());  // also offline
+    EXPECT_FALSE(form->toTimer->Enabled());
+    EXPECT_EQ(Status().last(), QStringLiteral("Arrêt d'acquisition"));
+    EXPECT_EQ(form->img1->Picture().pixelColor(398, 0), QColor(Qt::blue));
+
+    Acquiring = true;
+    form->btSrpmClick(nullptr);
+    EXPECT_FALSE(Acquiring);
+    EXPECT_EQ(form->img1->Picture().pixelColor(398, 0), QColor(Qt::white));
+    EXPECT_EQ(form->img1->Picture().pixelColor(100, 93), QColor(Qt::red));
+}
+
+TEST_F(View, DragSelectsAWindowInTheDrawingsTimeBase)
+{
+    TenSecondRun();
+    Mouse(QEvent::MouseButtonPress, 67);
+    EXPECT_TRUE(Selecting);
+    EXPECT_FALSE(form->bvSelec->isHidden());
+    EXPECT_FALSE(form->edSelec->isHidden());
+    EXPECT_EQ(form->bvSelec->geometry(), QRect(209 + 67, 25, 1, 165));
+    Mouse(QEvent::MouseMove, 140);
+    EXPECT_EQ(form->bvSelec->width(), 73);
+    Mouse(QEvent::MouseMove, 50);  // left of the start: unchanged
+    EXPECT_EQ(form->bvSelec->width(), 73);
+    Mouse(QEvent::MouseButtonRelease, 177);
+    EXPECT_FALSE(Selecting);
+    EXPECT_EQ(form->bvSelec->width(), 110);
+    EXPECT_FLOAT_EQ(SelectionStart, static_cast<float>(37 / static_cast<long double>(36.9f)));
+    EXPECT_FLOAT_EQ(SelectionEnd, static_cast<float>(147 / static_cast<long double>(36.9f)));
+    EXPECT_EQ(form->edSelec->text(), QStringLiteral("1,002s -> 3,983s"));
+    EXPECT_TRUE(form->btExp->isEnabled());
+    EXPECT_TRUE(form->btAffCourbe->isEnabled());
+}
+
+TEST_F(View, EmptyRunMapsWithOneSecondAndReversedDragKeepsTheBand)
+{
+    RunSampleCount = 0;
+    Mouse(QEvent::MouseButtonPress, 214);
+    Mouse(QEvent::MouseMove, 250);
+    Mouse(QEvent::MouseButtonRelease, 30);
+    EXPECT_EQ(form->bvSelec->width(), 36);
+    EXPECT_FLOAT_EQ(SelectionStart, static_cast<float>(184 / 369.0L));
+    EXPECT_FLOAT_EQ(SelectionEnd, 0.0f);
+    EXPECT_LT(SelectionEnd, SelectionStart);
+    EXPECT_EQ(form->edSelec->text(), QStringLiteral("0,498s -> 0s"));
+}
+
+class Export : public View {
+protected:
+    void Select(float from, float to)
+    {
+        SelectionStart = from;
+        SelectionEnd = to;
+    }
+};
+
+TEST_F(Export, WritesTheWindowRelativeToItsStart)
+{
+    RunSamples[0] = {0.25f, 1000};
+    RunSamples[1] = {0.5f, 2000};
+    RunSamples[2] = {1.75f, 3250};
+    RunSamples[3] = {2.0f, 3500};
+    RunSampleCount = 4;
+    Select(0.5f, 1.75f);
+    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
+    form->btExpClick(nullptr);
+    EXPECT_EQ(folder.Read(QStringLiteral("run.txt")), QByteArray("0;2000\r\n1,25;3250\r\n"));
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    const vcl::FileDialogRequest& r = dialogs.saveRequests[0];
+    EXPECT_EQ(r.initialDir, vcl::ApplicationFolder());
+    EXPECT_EQ(r.filter, QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|Fichier RPM (*.rpm)|*.rpm|"
+                                       "Tous les fichiers (*.*)|*.*"));
+    EXPECT_EQ(r.defaultExt, QStringLiteral("*.txt"));
+    EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_EQ(Status().mid(Status().size() - 2),
+              (QStringList{QStringLiteral("Démarrage de l'extraction."), QStringLiteral("Extraction terminée.")}));
+}
+
+TEST_F(Export, ExistingFileIsReplacedAndEmptyWindowGivesEmptyFile)
+{
+    RunSamples[0] = {1.0f, 1000};
+    RunSampleCount = 1;
+    folder.Write(QStringLiteral("old.txt"), "previous content\r\n");
+    Select(2.0f, 1.0f);
+    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("old.txt")));
+    form->btExpClick(nullptr);
+    EXPECT_TRUE(vcl::FileExists(folder.Path(QStringLiteral("old.txt"))));
+    EXPECT_EQ(folder.Read(QStringLiteral("old.txt")), QByteArray());
+}
+
+TEST_F(Export, CancelDoesNothing)
+{
+    const int lines = form->Memo5->LineCount();
+    form->btExpClick(nullptr);
+    EXPECT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(form->Memo5->LineCount(), lines);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Export, FailureIsShownAndLeavesNoFile)
+{
+    RunSamples[0] = {1.0f, 1000};
+    RunSampleCount = 1;
+    Select(0.0f, 5.0f);
+    const QString path = folder.Path(QStringLiteral("missing/run.txt"));
+    dialogs.saveAnswers.push_back(path);
+    form->btExpClick(nullptr);
+    EXPECT_FALSE(vcl::FileExists(path));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(path));
+    EXPECT_EQ(Status().last(), QStringLiteral("Démarrage de l'extraction."));
+}
+
+TEST_F(Export, LargestRunIsWrittenWhole)
+{
+    for (int i = 0; i < RunSampleCapacity; ++i) RunSamples[i] = {i * 0.004f, 2000.0f + i % 500};
+    RunSampleCount = RunSampleCapacity;
+    Select(0.0f, 100.0f);
+    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("all.txt")));
+    form->btExpClick(nullptr);
+    const QList<QByteArray> lines = folder.Read(QStringLiteral("all.txt")).split('\n');
+    EXPECT_EQ(lines.size(), RunSampleCapacity + 1);
+    EXPECT_EQ(lines.first(), QByteArray("0;2000\r"));
+    EXPECT_TRUE(lines.last().isEmpty());
+}
+
+} // namespace
