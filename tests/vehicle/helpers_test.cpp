@@ -1,0 +1,182 @@
+// Gear table, tyre size and unit converter, as plain functions and on the window.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include "app/main1.h"
+#include "support/scripted_services.h"
+#include "support/temp_folder.h"
+#include "vehicle/vehicle_helpers.h"
+
+TEST(GearCalculation, FillsOnlyWhatIsMissing)
+{
+    struct Case {
+        const char *ratio, *speed, *circ, *rcc, *wantRatio, *wantSpeed;
+    };
+    const Case cases[] = {
+        {"3,5", "0", "1,8144", "4", "3,5", "7,77"},     // speed from ratio, truncated to hundredths
+        {"0", "7,77", "1,8144", "4", "3,5", "7,77"},    // ratio from speed: 350.27 truncated to 350
+        {"0", "0", "1,8144", "4", "0", "0"},            // nothing given
+        {"3", "9", "1,8144", "4", "3", "9"},            // both given, even disagreeing
+        {"0", "0", "abc", "0", "0", "0"},               // skipped gears read nothing
+        {"1", "0", "1,8144", "4,1", "1", "26,55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ratio) + " / " + c.speed);
+        const GearTexts out = CompleteGear({c.ratio, c.speed}, c.circ, c.rcc);
+        EXPECT_EQ(out.ratio, c.wantRatio);
+        EXPECT_EQ(out.speed, c.wantSpeed);
+    }
+}
+
+TEST(GearCalculation, OnlyTheExactTextZeroMeansNotGiven)
+{
+    // "0,0" is a value: as a ratio it divides by zero.
+    EXPECT_THROW(CompleteGear({"0,0", "0"}, "1,8144", "4"), vcl::EMathError);
+    EXPECT_THROW(CompleteGear({"0", "00"}, "1,8144", "4"), vcl::EMathError);
+    EXPECT_THROW(CompleteGear({"3,5", "0"}, "1,8144", "0"), vcl::EMathError);
+    EXPECT_THROW(CompleteGear({"3.5", "0"}, "1,8144", "4"), vcl::EConvertError);
+    EXPECT_THROW(CompleteGear({"", "0"}, "1,8144", "4"), vcl::EConvertError);
+}
+
+TEST(TyreCalculation, CircumferenceFromRimAspectAndWidth)
+{
+    struct Case {
+        const char *jante, *aspect, *largeur, *want;
+    };
+    const Case cases[] = {
+        {"14", "60", "185", "1,81458391671346"},
+        {"14,5", "60", "185", "0,697433569096934"},  // a rim that is not whole counts as 0
+        {"", "60", "185", "0,697433569096934"},
+        {"14", "x", "185", "1,11715034761653"},      // rim alone: 14 * 2.54 cm
+        {"15", "55", "195", "1,87081842521272"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(TyreCircumference(c.jante, c.aspect, c.largeur), c.want);
+    }
+}
+
+TEST(UnitConverter, SinglePrecisionFactorsTruncatedToHundredths)
+{
+    struct Case {
+        UnitConversion conv;
+        const char *in, *want;
+    };
+    const Case cases[] = {
+        {UnitConversion::CvToKw, "100", "73,54"},   // 0.7355f is just below 0.7355
+        {UnitConversion::CvToKw, "-100", "-73,54"}, // toward zero for negatives too
+        {UnitConversion::KwToCv, "100", "135,96"},
+        {UnitConversion::LbftToNm, "100", "135,58"},
+        {UnitConversion::NmToLbft, "100", "73,75"},
+        {UnitConversion::MkgToNm, "100", "980"},
+        {UnitConversion::NmToMkg, "100", "10,2"},
+        {UnitConversion::CvToKw, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(ConvertUnits(c.in, c.conv), c.want);
+    }
+    EXPECT_THROW(ConvertUnits("1.5", UnitConversion::CvToKw), vcl::EConvertError);
+    EXPECT_EQ(ConversionFactor(UnitConversion::KwToCv), static_cast<float>(1.0 / 0.7355f));
+}
+
+// A mouse click delivered as events, so an escaping exception meets the
+// application object as it would in the running program.
+void ClickThroughApplication(QWidget* w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+class HelpersOnForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitMainUnitGlobals();
+        form = std::make_unique<TForm1>();
+    }
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(HelpersOnForm, GearFailureKeepsEarlierGearsAndSkipsLaterOnes)
+{
+    TForm1& f = *form;
+    f.edRcc->setText("4");
+    f.edR1->setText("3,5");
+    f.edR2->setText("abc");
+    f.edR3->setText("1");
+    EXPECT_THROW(f.Button2Click(f.Button2), vcl::EConvertError);
+    EXPECT_EQ(f.edRv1->text(), "7,77");
+    EXPECT_EQ(f.edRv2->text(), "0");
+    EXPECT_EQ(f.edRv3->text(), "0");
+}
+
+TEST_F(HelpersOnForm, GearButtonShowsItsErrorThroughTheApplication)
+{
+    TForm1& f = *form;
+    f.edRcc->setText("0");
+    f.edR1->setText("3,5");
+    ClickThroughApplication(f.Button2);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, vcl::MsgKind::Error);
+    EXPECT_EQ(f.edRv1->text(), "0");
+}
+
+TEST_F(HelpersOnForm, TyreChangeRewritesCircumferenceAndEverySpeed)
+{
+    TForm1& f = *form;
+    f.edRcc->setText("4");
+    f.edR1->setText("3,5");
+    f.edRv2->setText("12,5");  // typed speed of a gear without ratio
+    f.edJante->setText("15");
+    EXPECT_EQ(f.edCirc->text(), vcl::FloatToStr((15 * 2.54L + 22.2L) * 3.14159265358979323846L * 0.01L));
+    EXPECT_TRUE(f.edCirc->text().startsWith("1,89"));
+    EXPECT_EQ(f.edRv2->text(), "0");
+    EXPECT_EQ(f.edRv1->text(), CompleteGear({"3,5", "0"}, f.edCirc->text(), "4").speed);
+    EXPECT_NE(f.edRv1->text(), "0");
+    // Aspect and width fire it as well.
+    f.edRv2->setText("12,5");
+    f.edAspect->setText("55");
+    EXPECT_EQ(f.edRv2->text(), "0");
+    const QString circ = f.edCirc->text();
+    f.edLargeur->setText("205");
+    EXPECT_NE(f.edCirc->text(), circ);
+    EXPECT_FALSE(f.edCirc->isEnabled());
+}
+
+TEST_F(HelpersOnForm, DisplacementEditsMirrorEachOther)
+{
+    TForm1& f = *form;
+    f.edRTcyl->setText("1598");
+    EXPECT_EQ(f.edCyl->text(), "1598");
+    f.edCyl->setText("1997");
+    EXPECT_EQ(f.edRTcyl->text(), "1997");
+}
+
+TEST_F(HelpersOnForm, ConverterButtonsPickTheirFactor)
+{
+    TForm1& f = *form;
+    EXPECT_EQ(f.edConvF->text(), "0");
+    EXPECT_EQ(f.edConvT->text(), "0");
+    f.edConvF->setText("100");
+    const std::pair<QPushButton*, const char*> cases[] = {
+        {f.cv2kw, "73,54"}, {f.kw2cv, "135,96"}, {f.lbft2nm, "135,58"},
+        {f.nm2lbft, "73,75"}, {f.mkg2nm, "980"},  {f.nm2mkg, "10,2"},
+    };
+    for (const auto& c : cases) {
+        c.first->click();
+        EXPECT_EQ(f.edConvT->text(), c.second) << c.first->objectName().toStdString();
+    }
+    EXPECT_EQ(f.cv2kw->text(), QString::fromUtf8("CV,PS (métrique) => kW"));
+    EXPECT_EQ(f.GroupBox10->title(), "Outils de conversion :");
+    // Below the tabs, inside the window, above the status bar.
+    EXPECT_GE(f.GroupBox10->y(), f.PageControl1->geometry().bottom());
+    EXPECT_LE(f.GroupBox10->geometry().bottom(), f.StatusBar->y());
+}

@@ -1,0 +1,559 @@
+// Vehicle profiles driven through the main window: vehicules.ini made on a
+// French Windows machine, save, load, delete, export, import, selection, link.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/main1.h"
+#include "curves/curve_store.h"
+#include "curves/roadload.h"
+#include "platform/encoding.h"
+#include "support/scripted_services.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// One vehicle section as the original program writes it, CR LF lines.
+QString ClioSection()
+{
+    return QString::fromUtf8(
+        "[Clio]\r\n"
+        "couple conique=4,06\r\n1e=3,73\r\n2e=2,05\r\n3e=1,32\r\n4e=0,97\r\n5e=0,79\r\n6e=0\r\n"
+        "v1e=7,33\r\nv2e=13,35\r\nv3e=20,73\r\nv4e=28,21\r\nv5e=34,64\r\nv6e=0\r\n"
+        "jante=14\r\naspect=60\r\nlargeur=185\r\nPT=12\r\ninertieR=14\r\ninertieT=0,12\r\nSCX=0,65\r\n"
+        "altitude=1013\r\nt°=18\r\nhumidite=12\r\nmasse=1050\r\nmasseeqpt=80\r\ncylindree=1390\r\nnbcyl=4\r\n"
+        "maxrich=15\r\nrhodiesel=850\r\nrhoess=750\r\ntxrempl=85\r\nmolD=150\r\nmolE=120\r\n"
+        "diesel=0\r\nmaf=1\r\nclv=0\r\n"
+        "nbcoeff=3\r\nr0=1500\r\nrfin=6500\r\ncoeff0=-1,5E-6\r\ncoeff1=0,12\r\ncoeff2=45,5\r\n");
+}
+
+// A second vehicle with keys in other letter cases and another tyre size.
+QString CitroenSection()
+{
+    return QString::fromUtf8(
+        "[Citroën C2]\r\n"
+        "Couple Conique=4\r\n1E=3,5\r\n2E=0\r\n3E=0\r\n4E=0\r\n5E=0\r\n6E=0\r\n"
+        "V1E=9,99\r\nV2E=12,5\r\nV3E=0\r\nV4E=0\r\nV5E=0\r\nV6E=0\r\n"
+        "JANTE=15\r\nAspect=55\r\nLargeur=195\r\nPT=10\r\nInertieR=12\r\nInertieT=0,1\r\nScx=0,6\r\n"
+        "Altitude=1000\r\nT°=25\r\nHumidite=20\r\nMasse=950\r\nMasseEqpt=0\r\nCylindree=1124\r\nNbCyl=4\r\n"
+        "MaxRich=16\r\nRhoDiesel=900\r\nRhoEss=700\r\nTxRempl=90\r\nMolD=150\r\nMolE=120\r\n"
+        "DIESEL=1\r\nMAF=0\r\nCLV=1\r\n");
+}
+
+QByteArray WindowsFile()
+{
+    return vcl::ToAnsi(QString::fromUtf8("[liste]\r\nClio=Clio\r\nCitroën C2=Citroën C2\r\n") + ClioSection() +
+                       CitroenSection());
+}
+
+class Profiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitMainUnitGlobals();
+        ResetCurveState();
+        RoadLoadConstants = TRoadLoadConstants();
+    }
+    void Open(const QByteArray& vehicules = QByteArray())
+    {
+        if (!vehicules.isNull()) folder.Write("vehicules.ini", vehicules);
+        form = std::make_unique<TForm1>();
+    }
+    // A click on the vehicle's line of the list.
+    void Click(const QString& name)
+    {
+        const auto found = form->lbVeh->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        form->lbVeh->setCurrentItem(found[0]);
+        form->lbVehClick(form->lbVeh);
+    }
+    QStringList Items() const
+    {
+        QStringList out;
+        for (int i = 0; i < form->lbVeh->count(); ++i) out << form->lbVeh->item(i)->text();
+        return out;
+    }
+    QByteArray Ini() const { return folder.Read("vehicules.ini"); }
+    bool Exists(const QString& name) const { return QFile::exists(folder.Path(name)); }
+
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+TEST_F(Profiles, WindowsFileListsAndLoadsUnchanged)
+{
+    const QByteArray original = WindowsFile();
+    ASSERT_TRUE(original.contains("\r\nt\xB0=18\r\n"));
+    ASSERT_TRUE(original.contains("[Citro\xEBn C2]\r\n"));
+    Open(original);
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+
+    Click("Clio");
+    TForm1& f = *form;
+    EXPECT_EQ(f.edVehName->text(), "Clio");
+    EXPECT_EQ(f.edRcc->text(), "4,06");
+    EXPECT_EQ(f.edR5->text(), "0,79");
+    EXPECT_EQ(f.edRv1->text(), "7,33");  // same tyre size as shown: loaded speeds stay
+    EXPECT_EQ(f.edRv5->text(), "34,64");
+    EXPECT_EQ(f.edTemp->text(), "18");
+    EXPECT_EQ(f.edInertieT->text(), "0,12");
+    EXPECT_EQ(f.edCyl->text(), "1390");
+    EXPECT_EQ(f.edRTcyl->text(), "1390");
+    EXPECT_EQ(f.edRTrempl->text(), "85");
+    EXPECT_TRUE(f.rbRTess->isChecked());
+    EXPECT_FALSE(f.rbRTdiesel->isChecked());
+    EXPECT_TRUE(f.rbRTMAF->isChecked());
+    EXPECT_TRUE(f.rbRTATP->isChecked());
+    EXPECT_FALSE(f.rbRTCLV->isChecked());
+    // The constants were computed from the loaded profile and shown.
+    EXPECT_FLOAT_EQ(RoadLoadConstants.m, 1130.f);
+    EXPECT_FLOAT_EQ(RoadLoadConstants.LossFraction, 0.12f);
+    EXPECT_EQ(f.lbK2->text(), RoadLoadK2Caption(RoadLoadConstants));
+    EXPECT_EQ(f.lbSAE->text(), vcl::FloatToStr(RoadLoadConstants.SaeFactor));
+    // A plain load never takes the stored curve.
+    EXPECT_EQ(CurveStore.CoeffCount, 10);
+    EXPECT_EQ(CurveStore.CurveRpmMin, 32000.f);
+    // Nothing was written by loading.
+    EXPECT_EQ(Ini(), original);
+}
+
+TEST_F(Profiles, SavingALoadedWindowsProfileGivesTheSameBytes)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click("Clio");
+    form->btWmodifsClick(form->btWmodifs);
+    EXPECT_EQ(Ini(), original);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A changed field is replaced in place, the key spelt as the file has it.
+    form->edTemp->setText("21");
+    form->btWmodifs->click();
+    QByteArray expected = original;
+    expected.replace("\r\nt\xB0=18\r\n", "\r\nt\xB0=21\r\n");
+    EXPECT_EQ(Ini(), expected);
+}
+
+TEST_F(Profiles, KeysInOtherLetterCasesLoadAndAreRewrittenInPlace)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click(QString::fromUtf8("Citroën C2"));
+    TForm1& f = *form;
+    EXPECT_EQ(f.edRcc->text(), "4");
+    EXPECT_EQ(f.edTemp->text(), "25");
+    EXPECT_EQ(f.edSCX->text(), "0,6");
+    EXPECT_TRUE(f.rbRTdiesel->isChecked());
+    EXPECT_TRUE(f.rbRTnoMAF->isChecked());
+    EXPECT_TRUE(f.rbRTCLV->isChecked());
+    // The tyre size differs from the one shown: only speeds from ratios survive.
+    EXPECT_EQ(f.edJante->text(), "15");
+    EXPECT_TRUE(f.edCirc->text().startsWith("1,87081842521"));
+    EXPECT_EQ(f.edRv1->text(), "8,01");  // 1.8708 * 6000 / (3.5 * 4), truncated
+    EXPECT_EQ(f.edRv2->text(), "0");     // typed 12,5 but no ratio
+    EXPECT_EQ(f.edR2->text(), "0");
+
+    form->btWmodifsClick(form->btWmodifs);
+    const QString text = vcl::FromAnsi(Ini());
+    EXPECT_TRUE(text.contains("\r\nCouple Conique=4\r\n"));
+    EXPECT_TRUE(text.contains("\r\nV1E=8,01\r\n"));
+    EXPECT_TRUE(text.contains("\r\nV2E=0\r\n"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\r\nT°=25\r\n")));
+    EXPECT_TRUE(text.contains("\r\nMAF=0\r\n"));
+    EXPECT_EQ(text.count(QString::fromUtf8("[Citroën C2]")), 1);
+    EXPECT_FALSE(text.contains("couple conique=4\r\n"));  // no second, lower-case key
+}
+
+TEST_F(Profiles, NewVehicleIsWrittenWithTheKeysInOrder)
+{
+    Open();
+    form->edVehName->setText(QString::fromUtf8("Fiat Punto é"));
+    form->btWmodifsClick(form->btWmodifs);
+    const QByteArray expected = vcl::ToAnsi(QString::fromUtf8(
+        "[liste]\r\nFiat Punto é=Fiat Punto é\r\n[Fiat Punto é]\r\n"
+        "couple conique=1\r\n1e=0\r\n2e=0\r\n3e=0\r\n4e=0\r\n5e=0\r\n6e=0\r\n"
+        "v1e=0\r\nv2e=0\r\nv3e=0\r\nv4e=0\r\nv5e=0\r\nv6e=0\r\n"
+        "jante=14\r\naspect=60\r\nlargeur=185\r\nPT=15\r\ninertieR=15\r\ninertieT=0,16\r\nSCX=0,63\r\n"
+        "altitude=990\r\nt°=20\r\nhumidite=50\r\nmasse=1000\r\nmasseeqpt=0\r\ncylindree=1000\r\nnbcyl=4\r\n"
+        "maxrich=16\r\nrhodiesel=900\r\nrhoess=700\r\ntxrempl=90\r\nmolD=150\r\nmolE=120\r\n"
+        "diesel=0\r\nmaf=1\r\nclv=1\r\n"));
+    EXPECT_EQ(Ini(), expected);
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Fiat Punto é")}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Profiles, EmptyNameSavesNothing)
+{
+    Open();
+    form->btWmodifsClick(form->btWmodifs);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList({QString::fromUtf8("Données non enregistrées, veuillez spécifier un nom de véhicule.")}));
+    EXPECT_FALSE(Exists("vehicules.ini"));
+    EXPECT_EQ(form->lbVeh->count(), 0);
+}
+
+TEST_F(Profiles, NamesTheProfileFileCannotGiveBackAreRefused)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    const QString names[] = {"Clio\nRS", "Clio [RS]", "Clio]", "a=b", " Clio", "Clio ", ";Clio", "liste", "LISTE",
+                             QString::fromUtf8("Ʃ car")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.messages.clear();
+        form->edVehName->setText(name);
+        form->btWmodifsClick(form->btWmodifs);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QString::fromUtf8("Nom de véhicule refusé : ")));
+        EXPECT_EQ(Ini(), original);
+        EXPECT_EQ(form->lbVeh->count(), 2);
+    }
+}
+
+TEST_F(Profiles, SavingTwiceAddsOneItemAndLetterCaseMakesANewItemOnly)
+{
+    Open(WindowsFile());
+    form->edVehName->setText("Clio");
+    form->btWmodifsClick(form->btWmodifs);
+    form->btWmodifsClick(form->btWmodifs);
+    EXPECT_EQ(Items().count("Clio"), 1);
+
+    form->edVehName->setText("CLIO");
+    form->btWmodifsClick(form->btWmodifs);
+    EXPECT_EQ(Items().count("CLIO"), 1);
+    EXPECT_EQ(Items().size(), 3);
+    // Same section and list key for the file.
+    const QString text = vcl::FromAnsi(Ini());
+    EXPECT_EQ(text.count("[Clio]", Qt::CaseInsensitive), 1);
+    EXPECT_TRUE(text.contains("\r\nClio=CLIO\r\n"));
+}
+
+TEST_F(Profiles, PlainSaveKeepsTheStoredCurve)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = 2;  // a different curve in the store is not written by a plain save
+    form->edMasse->setText("1100");
+    form->btWmodifsClick(form->btWmodifs);
+    const QString text = vcl::FromAnsi(Ini());
+    EXPECT_TRUE(text.contains("\r\nmasse=1100\r\n"));
+    EXPECT_TRUE(text.contains("\r\nnbcoeff=3\r\nr0=1500\r\nrfin=6500\r\ncoeff0=-1,5E-6\r\ncoeff1=0,12\r\ncoeff2=45,5\r\n"));
+}
+
+TEST_F(Profiles, LoadingASectionWithMissingKeysKeepsThoseEdits)
+{
+    QByteArray file = WindowsFile();
+    file += "[Vieille]\r\ncouple conique=3,9\r\nnbcoeff=2\r\n";
+    file.replace("[liste]\r\n", "[liste]\r\nVieille=Vieille\r\n");
+    Open(file);
+    Click("Clio");
+    Click("Vieille");
+    TForm1& f = *form;
+    EXPECT_EQ(f.edRcc->text(), "3,9");
+    EXPECT_EQ(f.edTemp->text(), "18");        // the previous vehicle's text
+    EXPECT_EQ(f.edMasse->text(), "1050");
+    // Missing booleans read true, whatever the form's default.
+    EXPECT_TRUE(f.rbRTdiesel->isChecked());
+    EXPECT_TRUE(f.rbRTMAF->isChecked());
+    EXPECT_TRUE(f.rbRTCLV->isChecked());
+}
+
+TEST_F(Profiles, BooleansReadFalseOnlyForAWholeZero)
+{
+    struct Case { const char* value; bool diesel; };
+    const Case cases[] = {{"0", false}, {"00", false}, {"1", true}, {"2", true}, {"-1", true},
+                          {"non", true}, {"", true}, {"0,0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QByteArray file = "[liste]\r\nV=V\r\n[V]\r\ndiesel=";
+        file += c.value;
+        file += "\r\n";
+        folder.Write("vehicules.ini", file);
+        if (!form) Open();
+        Click("V");
+        EXPECT_EQ(form->rbRTdiesel->isChecked(), c.diesel);
+        EXPECT_EQ(form->rbRTess->isChecked(), !c.diesel);
+    }
+}
+
+TEST_F(Profiles, LoadWithNothingSelectedRaisesTheListIndexError)
+{
+    Open(WindowsFile());
+    form->lbVeh->setCurrentRow(-1);
+    const QString before = form->edRcc->text();
+    EXPECT_THROW(form->lbVehClick(form->lbVeh), vcl::Exception);
+    EXPECT_EQ(form->edRcc->text(), before);
+    EXPECT_TRUE(form->edVehName->text().isEmpty());
+}
+
+TEST_F(Profiles, DeletionAsksAndRemovesListKeyAndWholeSection)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click("Clio");
+    folder.Write("Clio.ini", "[export]\r\nnom=Clio\r\n");
+
+    form->Button7Click(form->Button7);  // unscripted: No
+    EXPECT_EQ(Ini(), original);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text, "Confirmer la suppression du véhicule ?");
+    EXPECT_EQ(dialogs.questions[0].caption, "Attention");
+
+    dialogs.yesNoAnswers = {true};
+    form->Button7Click(form->Button7);
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2")}));
+    EXPECT_EQ(Ini(), vcl::ToAnsi(QString::fromUtf8("[liste]\r\nCitroën C2=Citroën C2\r\n") + CitroenSection()));
+    EXPECT_TRUE(Exists("Clio.ini"));
+    EXPECT_EQ(form->edVehName->text(), "Clio");  // the edits keep their contents
+
+    // Nothing is selected any more: a second Yes deletes nothing.
+    dialogs.yesNoAnswers = {true};
+    EXPECT_THROW(form->Button7Click(form->Button7), vcl::Exception);
+    EXPECT_EQ(form->lbVeh->count(), 1);
+}
+
+TEST_F(Profiles, ExportWritesTheProfileAndItsStoredCurve)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    form->Button22Click(form->Button22);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList({QString::fromUtf8("Exporté avec succès")}));
+    const QByteArray expected = vcl::ToAnsi(QStringLiteral("[export]\r\nnom=Clio\r\n") + ClioSection());
+    EXPECT_EQ(folder.Read("Clio.ini"), expected) << folder.Read("Clio.ini").right(200).toStdString();
+    EXPECT_EQ(CurveStore.CoeffCount, 3);
+    EXPECT_EQ(CurveStore.CurveRpmMin, 1500.f);
+    EXPECT_EQ(CurveStore.CurveRpmMax, 6500.f);
+    EXPECT_DOUBLE_EQ(CurveStore.CurveCoefficients[0][0], -1.5e-6);
+    EXPECT_EQ(Ini(), WindowsFile());  // vehicules.ini is not written by the export
+}
+
+TEST_F(Profiles, ExportWithoutStoredCurveLeavesTheRangeAlone)
+{
+    Open(WindowsFile());
+    Click(QString::fromUtf8("Citroën C2"));
+    CurveStore.CurveRpmMin = 1234;
+    form->Button22Click(form->Button22);
+    const QString text = vcl::FromAnsi(folder.Read(QString::fromUtf8("Citroën C2.ini")));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("[export]\r\nnom=Citroën C2\r\n[Citroën C2]\r\ncouple conique=4\r\n")));
+    EXPECT_TRUE(text.endsWith("\r\ndiesel=1\r\nmaf=0\r\nclv=1\r\n"));
+    EXPECT_FALSE(text.contains("nbcoeff"));
+    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_EQ(CurveStore.CurveRpmMin, 1234.f);
+}
+
+TEST_F(Profiles, ExportOfANameNeverSavedAddsItToTheListOnly)
+{
+    Open(WindowsFile());
+    form->edVehName->setText("Nouvelle");
+    form->Button22Click(form->Button22);
+    EXPECT_TRUE(Exists("Nouvelle.ini"));
+    EXPECT_TRUE(Items().contains("Nouvelle"));
+    EXPECT_EQ(Ini(), WindowsFile());
+}
+
+TEST_F(Profiles, ExportRefusesNamesThatLeaveTheProgramFolder)
+{
+    Open(WindowsFile());
+    for (const QString name : {"../evil", "sub/car", "a\\b", ".", ".."}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.messages.clear();
+        form->edVehName->setText(name);
+        form->Button22Click(form->Button22);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QString::fromUtf8("Export refusé")));
+        EXPECT_EQ(form->lbVeh->count(), 2);
+    }
+    EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({"vehicules.ini"}));
+    EXPECT_FALSE(QFile::exists(folder.Path("../evil.ini")));
+}
+
+TEST_F(Profiles, ExportWithEmptyNameDoesNothing)
+{
+    Open(WindowsFile());
+    form->Button22Click(form->Button22);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::Files), QStringList({"vehicules.ini"}));
+}
+
+TEST_F(Profiles, ExportThatCannotBeWrittenIsNotReportedAsSuccess)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    QDir(folder.Path("")).mkdir("Clio.ini");  // the export's name is taken by a folder
+    EXPECT_THROW(form->Button22Click(form->Button22), vcl::EInOutError);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Profiles, DeleteThenImportRecreatesVehicleAndCurve)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click("Clio");
+    form->Button22Click(form->Button22);
+    dialogs.yesNoAnswers = {true};
+    form->Button7Click(form->Button7);
+    ASSERT_FALSE(vcl::FromAnsi(Ini()).contains("[Clio]"));
+
+    // Another curve in the store does not leak into the import.
+    CurveStore.CoeffCount = 7;
+    form->edTemp->setText("30");
+    dialogs.openAnswers = {folder.Path("Clio.ini")};
+    form->lbVehClick(form->Button23);
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].fileName, "*.ini");
+    EXPECT_EQ(form->edVehName->text(), "Clio");
+    EXPECT_EQ(form->edTemp->text(), "18");
+    EXPECT_TRUE(Items().contains("Clio"));
+    const QString text = vcl::FromAnsi(Ini());
+    EXPECT_TRUE(text.contains("\r\nClio=Clio\r\n"));
+    EXPECT_TRUE(text.endsWith(ClioSection()));
+    EXPECT_EQ(CurveStore.CoeffCount, 3);
+    EXPECT_EQ(form->lbK2->text(), RoadLoadK2Caption(RoadLoadConstants));
+}
+
+TEST_F(Profiles, ImportWithoutCurveKeepsTheStoredCurveOfThatVehicle)
+{
+    Open(WindowsFile());
+    folder.Write("clio-export.ini", "[export]\r\nnom=Clio\r\n[Clio]\r\nmasse=999\r\n");
+    dialogs.openAnswers = {folder.Path("clio-export.ini")};
+    form->lbVehClick(form->Button23);
+    const QString text = vcl::FromAnsi(Ini());
+    EXPECT_TRUE(text.contains("\r\nmasse=999\r\n"));
+    EXPECT_TRUE(text.contains("\r\nnbcoeff=3\r\n"));
+    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_EQ(Items().count("Clio"), 1);
+}
+
+TEST_F(Profiles, CancelledImportChangesNothing)
+{
+    Open(WindowsFile());
+    form->edVehName->setText("X");
+    form->lbVehClick(form->Button23);
+    EXPECT_EQ(form->edVehName->text(), "X");
+    EXPECT_EQ(form->lbK2->text(), "= 0 W/km.h");
+    EXPECT_EQ(Ini(), WindowsFile());
+}
+
+TEST_F(Profiles, ImportOfAnotherKindOfFileSavesNothing)
+{
+    Open(WindowsFile());
+    folder.Write("autre.ini", "[options]\r\nport=COM1\r\n");
+    dialogs.openAnswers = {folder.Path("autre.ini")};
+    form->lbVehClick(form->Button23);
+    EXPECT_EQ(form->edVehName->text(), "Erreur import");
+    EXPECT_TRUE(form->rbRTdiesel->isChecked());
+    EXPECT_TRUE(form->rbRTMAF->isChecked());
+    EXPECT_TRUE(form->rbRTCLV->isChecked());
+    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_EQ(Ini(), WindowsFile());
+    EXPECT_EQ(form->lbVeh->count(), 2);
+    EXPECT_NE(form->lbK2->text(), "= 0 W/km.h");  // constants shown as after any load
+}
+
+TEST_F(Profiles, OversizedCoefficientCountIsNotCarried)
+{
+    QByteArray file = WindowsFile();
+    file.replace("nbcoeff=3", "nbcoeff=25");
+    Open(file);
+    Click("Clio");
+    form->Button22Click(form->Button22);
+    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_FALSE(folder.Read("Clio.ini").contains("nbcoeff"));
+}
+
+TEST_F(Profiles, SelectionShowsTheWorkTabsAndNamesTheVehicle)
+{
+    Open(WindowsFile());
+    TForm1& f = *form;
+    EXPECT_FALSE(vcl::TabVisible(f.PageControl1, f.tsPuissance));
+    EXPECT_EQ(f.StatusBar->PanelText(0), QString::fromUtf8("Aucun véhicule sélectionné"));
+    Click("Clio");
+    f.edR6->setText("0,7");
+    f.Button21->setEnabled(true);
+    f.btVehSelecClick(f.btVehSelec);
+    EXPECT_EQ(f.StatusBar->PanelText(0), QString::fromUtf8("Véhicule sélectionné : Clio"));
+    EXPECT_TRUE(vcl::TabVisible(f.pagectrl, f.tsK));
+    EXPECT_TRUE(vcl::TabVisible(f.PageControl1, f.tsPuissance));
+    EXPECT_TRUE(vcl::TabVisible(f.PageControl1, f.TabSheet3));
+    EXPECT_TRUE(vcl::TabVisible(f.PageControl1, f.TabSheet9));
+    EXPECT_FALSE(f.Button21->isEnabled());
+    EXPECT_NE(f.edRv6->text(), "0");  // gear table completed
+    EXPECT_FLOAT_EQ(RoadLoadConstants.m, 1130.f);
+}
+
+TEST_F(Profiles, SelectionUsesTheEditsAndStopsOnABadNumber)
+{
+    Open(WindowsFile());
+    TForm1& f = *form;
+    f.edVehName->setText("Essai");
+    f.edSCX->setText("0.7");
+    f.edR1->setText("3");
+    f.edRcc->setText("4");
+    EXPECT_THROW(f.btVehSelecClick(f.btVehSelec), vcl::EConvertError);
+    EXPECT_EQ(f.StatusBar->PanelText(0), QString::fromUtf8("Véhicule sélectionné : Essai"));
+    EXPECT_FALSE(vcl::TabVisible(f.PageControl1, f.tsPuissance));
+    EXPECT_EQ(f.edRv1->text(), "0");
+}
+
+TEST_F(Profiles, DoubleClickInTheListSelects)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    emit form->lbVeh->itemDoubleClicked(form->lbVeh->currentItem());
+    EXPECT_EQ(form->StatusBar->PanelText(0), QString::fromUtf8("Véhicule sélectionné : Clio"));
+}
+
+TEST_F(Profiles, LinkWritesTheLastCurveUnderTheName)
+{
+    Open(WindowsFile());
+    form->edVehName->setText("Clio");
+    CurveStore.CurveCount = 2;
+    CurveStore.CoeffCount = 2;
+    CurveStore.CurveCoefficients[0][1] = -0.004;
+    CurveStore.CurveCoefficients[1][1] = 120.25;
+    CurveStore.CurveRpmMin = 1800.7f;
+    CurveStore.CurveRpmMax = 5900.2f;
+    dialogs.yesNoAnswers = {true};
+    form->Button21Click(form->Button21);
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text, "Lier la courbe au véhicule ?");
+    EXPECT_EQ(dialogs.questions[0].caption, "Attention");
+    const QString text = vcl::FromAnsi(Ini());
+    // Count replaced, the higher coefficient keys left in place.
+    EXPECT_TRUE(text.contains("\r\nnbcoeff=2\r\nr0=1800\r\nrfin=5900\r\ncoeff0=-0,004\r\ncoeff1=120,25\r\ncoeff2=45,5\r\n"));
+
+    // A name never saved gets a section holding only the curve.
+    form->edVehName->setText("Seule");
+    dialogs.yesNoAnswers = {true};
+    form->Button21Click(form->Button21);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith("[Seule]\r\nnbcoeff=2\r\nr0=1800\r\nrfin=5900\r\ncoeff0=-0,004\r\ncoeff1=120,25\r\n"));
+    EXPECT_FALSE(vcl::FromAnsi(Ini()).contains("Seule=Seule"));
+}
+
+TEST_F(Profiles, LinkAnsweredNoListsTheCoefficients)
+{
+    Open(WindowsFile());
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = 2;
+    CurveStore.CurveCoefficients[0][0] = 1.5e-6;
+    CurveStore.CurveCoefficients[1][0] = 80;
+    form->Memo4->Add("ancien");
+    form->Button21Click(form->Button21);
+    EXPECT_TRUE(form->Memo4->isVisibleTo(form->tsPuissance));
+    EXPECT_EQ(form->Memo4->Lines(), QStringList({"Double-cliquer pour masquer", "1,5E-6", "80"}));
+    EXPECT_EQ(Ini(), WindowsFile());
+}
+
+TEST_F(Profiles, LinkWithAnEmptyStoreWritesNothing)
+{
+    Open(WindowsFile());
+    form->edVehName->setText("Clio");
+    dialogs.yesNoAnswers = {true};
+    form->Button21Click(form->Button21);
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList({QString::fromUtf8("Aucune courbe à lier au véhicule.")}));
+    EXPECT_EQ(Ini(), WindowsFile());
+}
