@@ -54,6 +54,7 @@ void TForm1::BuildAcquisitionGroup()
     vcl::MakeLabel(g, "lbGaugeUnit", QStringLiteral("x1000 rpm"), 150, 8, 58, 15);
     vcl::MakeLabel(g, "lbGaugeZero", QStringLiteral("0"), 171, 193, 20, 15);
     lbRpm = vcl::MakeLabel(g, "lbRpm", QStringLiteral("0tr/mn"), 140, 214, 68, 15);
+    lbRpm->setAutoFillBackground(true);  // changes at every reply: repaint it alone
 
     Label47 = vcl::MakeLabel(g, "Label47", QStringLiteral("Régime moteur fonction du temps (signal acquis) :"), 209, 8, 399, 15);
     Shape1 = new QFrame(g);
@@ -64,6 +65,8 @@ void TForm1::BuildAcquisitionGroup()
     img1->setObjectName(QStringLiteral("img1"));
     img1->SetBounds(209, 25, 399, 183);
     img1->setAccessibleName(QStringLiteral("Régime moteur fonction du temps"));
+    // The picture covers the whole control: nothing beneath needs repainting.
+    img1->setAttribute(Qt::WA_OpaquePaintEvent);
     img1->OnMouseDown = [this](int button, int x, int y) { img1MouseDown(img1, button, 0, x, y); };
     img1->OnMouseMove = [this](int x, int y) { img1MouseMove(img1, 0, x, y); };
     img1->OnMouseUp = [this](int button, int x, int y) { img1MouseUp(img1, button, 0, x, y); };
@@ -101,8 +104,10 @@ void TForm1::BuildAcquisitionGroup()
 
 void TForm1::DrawRunGraph()
 {
-    ::DrawRunGraph(img1->Canvas(), img1->Picture().width(), img1->Picture().height(), pbRPM->maximum(),
-                   RunSamples.data(), RunSampleCount);
+    // While recording the run is redrawn at every reply: the painter keeps that
+    // from growing with the run.
+    static RunGraphPainter painter;
+    painter.Draw(img1->Picture(), img1->Canvas(), pbRPM->maximum(), RunSamples.data(), RunSampleCount);
     img1->Invalidate();
 }
 

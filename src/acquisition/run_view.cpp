@@ -1,5 +1,7 @@
 #include "acquisition/run_view.h"
 
+#include <cstring>
+
 #include "platform/sysutils.h"
 
 float RunSampleTime(vcl::TDateTime elapsed)
@@ -20,6 +22,57 @@ float RunPixelsPerSecond(int width, const RunSample* samples, int count)
 {
     return static_cast<float>(vcl::FDiv(width - 30, RunTimeSpan(samples, count)));
 }
+
+namespace {
+
+// Truncation toward zero of a pixel coordinate; anything out of range or not
+// a number goes through the checked conversion, which raises.
+inline int Pixel(vcl::Extended v)
+{
+    if (v > -2.0e9L && v < 2.0e9L) return static_cast<int>(v);
+    return static_cast<int>(vcl::Trunc(v));
+}
+
+struct CurveScale {
+    float xScale, yScale;
+    vcl::Extended axisY;
+    int X(const RunSample& r) const { return Pixel(static_cast<vcl::Extended>(r.Time) * xScale + 30); }
+    int Y(const RunSample& r) const { return Pixel(axisY - static_cast<vcl::Extended>(r.Rpm) * yScale); }
+};
+
+CurveScale ScaleOf(int W, int H, int gaugeMax, int span)
+{
+    return CurveScale{static_cast<float>(vcl::FDiv(W - 30, span)), static_cast<float>(vcl::FDiv(H - 20, gaugeMax * 10)),
+                      static_cast<vcl::Extended>(H - 20)};
+}
+
+// Red segments to samples from..count-1, the pen starting at sample `start`.
+void DrawCurve(vcl::TCanvas& c, const CurveScale& k, const RunSample* samples, int start, int from, int count)
+{
+    c.penColor = vcl::ColorFromBgr(255);
+    c.MoveTo(k.X(samples[start]), k.Y(samples[start]));
+    for (int i = from; i < count; ++i) {
+        const int x = k.X(samples[i]);
+        const int y = k.Y(samples[i]);
+        // A line to the pen's own position draws nothing: skip the call.
+        if (x != c.PenX() || y != c.PenY()) c.LineTo(x, y);
+    }
+    c.penColor = vcl::ColorFromBgr(0);
+}
+
+quint64 HashSamples(quint64 h, const RunSample* samples, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        quint64 v;
+        static_assert(sizeof(RunSample) == sizeof v, "two floats");
+        std::memcpy(&v, &samples[i], sizeof v);
+        h = (h ^ v) * 0x100000001B3ULL;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+} // namespace
 
 void DrawRunGraph(vcl::TCanvas& c, int W, int H, int gaugeMax, const RunSample* samples, int count)
 {
@@ -52,23 +105,31 @@ void DrawRunGraph(vcl::TCanvas& c, int W, int H, int gaugeMax, const RunSample* 
         c.TextOut(static_cast<int>(vcl::Trunc(s * static_cast<vcl::Extended>(xScale) + 27)), H - 15, vcl::IntToStr(s));
     }
 
-    c.penColor = vcl::ColorFromBgr(255);
-    if (count > 0) {
-        auto px = [&](const RunSample& r) {
-            return static_cast<int>(vcl::Trunc(static_cast<vcl::Extended>(r.Time) * xScale + 30));
-        };
-        auto py = [&](const RunSample& r) {
-            return static_cast<int>(vcl::Trunc(axisY - static_cast<vcl::Extended>(r.Rpm) * yScale));
-        };
-        c.MoveTo(px(samples[0]), py(samples[0]));
-        for (int i = 0; i < count; ++i) {
-            const int x = px(samples[i]);
-            const int y = py(samples[i]);
-            // A line to the pen's own position draws nothing: skip the call.
-            if (x != c.PenX() || y != c.PenY()) c.LineTo(x, y);
-        }
-    }
+    if (count > 0) DrawCurve(c, ScaleOf(W, H, gaugeMax, span), samples, 0, 0, count);
     c.penColor = vcl::ColorFromBgr(0);
+}
+
+void RunGraphPainter::Draw(QImage& image, vcl::TCanvas& canvas, int gaugeMax, const RunSample* samples, int count)
+{
+    const int W = image.width(), H = image.height();
+    const int span = RunTimeSpan(samples, count);
+    incremental_ = W == width_ && H == height_ && gaugeMax == gaugeMax_ && span == span_ && samples == samples_ &&
+                   drawn_ > 0 && count >= drawn_ && image.cacheKey() == imageKey_ &&
+                   HashSamples(0, samples, 0, drawn_) == prefixHash_;
+    if (incremental_) {
+        DrawCurve(canvas, ScaleOf(W, H, gaugeMax, span), samples, drawn_ - 1, drawn_, count);
+        prefixHash_ = HashSamples(prefixHash_, samples, drawn_, count);
+    } else {
+        DrawRunGraph(canvas, W, H, gaugeMax, samples, count);
+        prefixHash_ = HashSamples(0, samples, 0, count);
+    }
+    width_ = W;
+    height_ = H;
+    gaugeMax_ = gaugeMax;
+    span_ = span;
+    samples_ = samples;
+    drawn_ = count;
+    imageKey_ = image.cacheKey();
 }
 
 QByteArray RunFileText(const RunSample* samples, int count, float selStart, float selEnd)

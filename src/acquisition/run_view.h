@@ -22,6 +22,23 @@ float RunPixelsPerSecond(int width, const RunSample* samples, int count);
 // (units of 10 rpm).
 void DrawRunGraph(vcl::TCanvas& canvas, int width, int height, int gaugeMax, const RunSample* samples, int count);
 
+// Redraws a run on an image as DrawRunGraph does, but when only samples were
+// appended since its last drawing on the same, untouched image with the same
+// scales, it adds just their segments: the picture is the same, at a cost that
+// does not grow with the run.
+class RunGraphPainter {
+public:
+    void Draw(QImage& image, vcl::TCanvas& canvas, int gaugeMax, const RunSample* samples, int count);
+    // Whether the last Draw added segments only (for tests and the benchmark).
+    bool LastWasIncremental() const { return incremental_; }
+private:
+    int width_ = -1, height_ = -1, gaugeMax_ = -1, span_ = -1, drawn_ = -1;
+    const RunSample* samples_ = nullptr;
+    qint64 imageKey_ = 0;
+    quint64 prefixHash_ = 0;
+    bool incremental_ = false;
+};
+
 // The RunFile text of the samples whose time lies in [selStart, selEnd], times
 // taken relative to selStart; every line ends with CR LF.
 QByteArray RunFileText(const RunSample* samples, int count, float selStart, float selEnd);

@@ -1,10 +1,10 @@
 // Hidden debug tools: a start that sends nothing, an online toggle, a reply
 // injector, an automatic acquisition driven by a reply simulator, a buffer dump.
-#include <QApplication>
 #include <cmath>
 
 #include "app/main1.h"
 #include "link/framing.h"
+#include "platform/application.h"
 
 void TForm1::BuildHiddenHomeControls() {}
 
@@ -40,7 +40,12 @@ void TForm1::ConnectTimers()
     QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
 }
 
-void TForm1::DebugAutoSelect() {}
+void TForm1::DebugAutoSelect()
+{
+    lbVeh->setCurrentRow(24);
+    lbVehClick(nullptr);
+    btVehSelecClick(nullptr);
+}
 
 void TForm1::Button13Click(QObject*)
 {
@@ -60,11 +65,11 @@ void TForm1::Button10Click(QObject*)
 void TForm1::Button14Click(QObject*)
 {
     Button13Click(nullptr);
-    QApplication::processEvents();
+    vcl::TApplication::ProcessMessages();
     Button10Click(nullptr);
-    QApplication::processEvents();
+    vcl::TApplication::ProcessMessages();
     btWrpmClick(nullptr);
-    QApplication::processEvents();
+    vcl::TApplication::ProcessMessages();
     SimCounter = 1000000;
     Timer1->SetEnabled(true);
 }

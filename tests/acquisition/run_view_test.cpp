@@ -189,3 +189,61 @@ TEST(SelectionDisplay, BoundsAreCutToMilliseconds)
 }
 
 } // namespace
+
+namespace {
+
+// The painter must leave exactly the picture a full drawing gives, whatever
+// happened between two drawings.
+class PainterMatchesFullDrawing : public ::testing::Test {
+protected:
+    static constexpr int W = 399, H = 183;
+    QImage image{W, H, QImage::Format_RGB32};
+    vcl::TCanvas canvas{&image};
+    RunGraphPainter painter;
+    std::vector<RunSample> run = std::vector<RunSample>(2000);
+
+    void DrawAndCompare(int gaugeMax, int count, bool incremental)
+    {
+        painter.Draw(image, canvas, gaugeMax, run.data(), count);
+        EXPECT_EQ(painter.LastWasIncremental(), incremental) << count;
+        QImage full(W, H, QImage::Format_RGB32);
+        vcl::TCanvas fullCanvas(&full);
+        DrawRunGraph(fullCanvas, W, H, gaugeMax, run.data(), count);
+        ASSERT_TRUE(image == full) << "count " << count;
+    }
+    void Fill(int from, int to, float rpmBase)
+    {
+        for (int i = from; i < to; ++i) run[i] = {i * 0.004f, rpmBase + (i * 37) % 400 + i};
+    }
+};
+
+TEST_F(PainterMatchesFullDrawing, AppendedSamplesAddOnlyTheirSegments)
+{
+    Fill(0, 2000, 1000);
+    DrawAndCompare(700, 0, false);
+    DrawAndCompare(700, 1, false);
+    for (int n = 2; n <= 240; n += 17) DrawAndCompare(700, n, true);
+    // The time axis grows past one second: everything is drawn again.
+    DrawAndCompare(700, 260, false);
+    DrawAndCompare(700, 300, true);
+    DrawAndCompare(700, 300, true);
+    // The gauge grew.
+    DrawAndCompare(800, 301, false);
+}
+
+TEST_F(PainterMatchesFullDrawing, AnyOtherChangeRedrawsEverything)
+{
+    Fill(0, 2000, 1000);
+    DrawAndCompare(700, 100, false);
+    // The picture was touched by someone else.
+    image.setPixel(200, 50, 0x123456);
+    DrawAndCompare(700, 110, false);
+    // A new run of the same length or longer in place of the old one.
+    Fill(0, 200, 3000);
+    DrawAndCompare(700, 120, false);
+    // The buffer restarted.
+    DrawAndCompare(700, 5, false);
+    DrawAndCompare(700, 6, true);
+}
+
+} // namespace
