@@ -5,47 +5,48 @@
 void TForm1::BuildConstantsPage()
 {
     QWidget* t = tsK;
+    // Formula and constants on the left, the term plot on the right.
     auto* l34 = vcl::MakeLabel(t, "Label34",
                                QStringLiteral("P(w) = ( K1*v^3 + K2*v + K3*v*(dv/dt) + Ki1*(dv/dt) + Ki2*(dw/dt)) * Kgl"), 8,
-                               6, 580, 17);
+                               4, 600, 17);
     QFont bold = l34->font();
     bold.setBold(true);
     l34->setFont(bold);
-    vcl::MakeLabel(t, "Label35", QStringLiteral("K1 = 1/2*rho*SCx*(1/3.6)^3"), 8, 28, 200, 17);
-    vcl::MakeLabel(t, "Label36", QStringLiteral("K2 = m*g*f*(1/3.6)"), 8, 46, 200, 17);
-    vcl::MakeLabel(t, "Label37", QStringLiteral("K3 = m*(1/3.6)^2"), 8, 64, 200, 17);
-    vcl::MakeLabel(t, "Label82", QStringLiteral("Coefficient SAE :"), 8, 82, 200, 17);
-    lbK1 = vcl::MakeLabel(t, "lbK1", QStringLiteral("= 0 W/(km/h)^3"), 215, 28, 370, 17);
-    lbK2 = vcl::MakeLabel(t, "lbK2", QStringLiteral("= 0 W/km.h"), 215, 46, 370, 17);
-    lbK3 = vcl::MakeLabel(t, "lbK3", QStringLiteral("= 0 W/km².h^3"), 215, 64, 370, 17);
-    lbSAE = vcl::MakeLabel(t, "lbSAE", QStringLiteral("1"), 215, 82, 370, 17);
+    vcl::MakeLabel(t, "Label35", QStringLiteral("K1 = 1/2*rho*SCx*(1/3.6)^3"), 8, 26, 250, 17);
+    lbK1 = vcl::MakeLabel(t, "lbK1", QStringLiteral("= 0 W/(km/h)^3"), 20, 42, 246, 17);
+    vcl::MakeLabel(t, "Label36", QStringLiteral("K2 = m*g*f*(1/3.6)"), 8, 60, 250, 17);
+    lbK2 = vcl::MakeLabel(t, "lbK2", QStringLiteral("= 0 W/km.h"), 20, 76, 246, 17);
+    vcl::MakeLabel(t, "Label37", QStringLiteral("K3 = m*(1/3.6)^2"), 8, 94, 250, 17);
+    lbK3 = vcl::MakeLabel(t, "lbK3", QStringLiteral("= 0 W/km².h^3"), 20, 110, 246, 17);
+    vcl::MakeLabel(t, "Label82", QStringLiteral("Coefficient SAE :"), 8, 130, 110, 17);
+    lbSAE = vcl::MakeLabel(t, "lbSAE", QStringLiteral("1"), 120, 130, 146, 17);
     for (QLabel* l : {lbK1, lbK2, lbK3, lbSAE}) l->setFont(bold);
 
-    auto* g8 = vcl::MakeGroup(t, "GroupBox8", QStringLiteral("Tracer influence des membres"), 8, 102, 580, 48);
-    auto* l38 = vcl::MakeLabel(g8, "Label38", QStringLiteral("Jusqu'à (km/h) :"), 8, 22, 100, 17);
-    edPVmax = vcl::MakeEdit(g8, "edPVmax", QStringLiteral("100"), 110, 20, 50, 21, l38);
-    rbAero = vcl::MakeRadio(g8, "rbAero", QStringLiteral("Aérodynamique"), 180, 20, 120, 21);
-    rbFrot = vcl::MakeRadio(g8, "rbFrot", QStringLiteral("Frott. solides"), 310, 20, 120, 21);
-    rbEc = vcl::MakeRadio(g8, "rbEc", QStringLiteral("Energie cinétique"), 440, 20, 135, 21);
+    auto* g8 = vcl::MakeGroup(t, "GroupBox8", QStringLiteral("Tracer influence des membres"), 4, 152, 262, 80);
+    auto* l38 = vcl::MakeLabel(g8, "Label38", QStringLiteral("Jusqu'à (km/h) :"), 8, 20, 100, 17);
+    edPVmax = vcl::MakeEdit(g8, "edPVmax", QStringLiteral("100"), 112, 18, 50, 21, l38);
+    rbAero = vcl::MakeRadio(g8, "rbAero", QStringLiteral("Aérodynamique"), 8, 40, 120, 19);
+    rbFrot = vcl::MakeRadio(g8, "rbFrot", QStringLiteral("Frott. solides"), 134, 40, 120, 19);
+    rbEc = vcl::MakeRadio(g8, "rbEc", QStringLiteral("Energie cinétique"), 8, 58, 140, 19);
     for (QRadioButton* r : {rbAero, rbFrot, rbEc})
         QObject::connect(r, &QRadioButton::clicked, this, [this, r] { rbAeroClick(r); });
 
-    lbUnit1 = vcl::MakeLabel(t, "lbUnit1", QStringLiteral("kW"), 8, 154, 50, 17);
-    lbXY1 = vcl::MakeLabel(t, "lbXY1", QStringLiteral("Vitesse : 0 km/h ; Puissance/Energie : 0 kW/kJ"), 70, 154, 500, 17);
-    lbx1 = vcl::MakeLabel(t, "lbx1", QStringLiteral("0"), 8, 340, 40, 17);
-    lby1 = vcl::MakeLabel(t, "lby1", QStringLiteral("0"), 50, 340, 40, 17);
+    lbUnit1 = vcl::MakeLabel(t, "lbUnit1", QStringLiteral("kW"), 272, 26, 50, 17);
+    lbXY1 = vcl::MakeLabel(t, "lbXY1", QStringLiteral("Vitesse : 0 km/h ; Puissance/Energie : 0 kW/kJ"), 329, 224, 500, 17);
+    lbx1 = vcl::MakeLabel(t, "lbx1", QStringLiteral("0"), 700, 4, 40, 17);
+    lby1 = vcl::MakeLabel(t, "lby1", QStringLiteral("0"), 750, 4, 40, 17);
     lbx1->setVisible(false);
     lby1->setVisible(false);
-    cb2 = vcl::MakeCheckBox(t, "cb2", QStringLiteral("tstin"), 100, 340, 60, 17, true);
+    cb2 = vcl::MakeCheckBox(t, "cb2", QStringLiteral("tstin"), 640, 4, 60, 17, true);
     cb2->setVisible(false);
 
     impy = new vcl::TImage(t);
     impy->setObjectName(QStringLiteral("impy"));
-    impy->SetBounds(8, 174, 57, 177);
+    impy->SetBounds(272, 44, 57, 177);
     impy->setAccessibleName(QStringLiteral("Échelle du tracé"));
     imp = new vcl::TImage(t);
     imp->setObjectName(QStringLiteral("imp"));
-    imp->SetBounds(65, 174, 513, 177);
+    imp->SetBounds(329, 44, 513, 177);
     imp->setAccessibleName(QStringLiteral("Tracé de l'influence des membres"));
     imp->OnMouseMove = [this](int x, int y) { impMouseMove(imp, 0, x, y); };
 }

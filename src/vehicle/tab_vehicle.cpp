@@ -1,4 +1,5 @@
 #include <QButtonGroup>
+#include <QFontMetrics>
 
 #include "app/main1.h"
 #include "vehicle/vehicle_helpers.h"
@@ -18,23 +19,25 @@ QLineEdit* Row(QWidget* parent, const char* labelName, const QString& caption, c
 void TForm1::BuildVehicleTab()
 {
     QWidget* t = TabSheet2;
-    auto* l2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Liste des véhicules :"), 8, 6, 230, 17);
-    lbVeh = vcl::MakeList(t, "lbVeh", 8, 24, 230, 170);
+    // Vehicle list and commands in a band above the editor, which needs the
+    // whole width for its page captions.
+    auto* l2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Liste des véhicules :"), 8, 4, 250, 17);
+    lbVeh = vcl::MakeList(t, "lbVeh", 8, 22, 250, 94);
     l2->setBuddy(lbVeh);
     lbVeh->setAccessibleName(QStringLiteral("Liste des véhicules"));
     lbVeh->setSortingEnabled(true);
-    auto* l3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Enregistrer nouveau / modifications de :"), 8, 200, 240, 17);
-    edVehName = vcl::MakeEdit(t, "edVehName", QString(), 8, 218, 230, 21, l3);
-    btWmodifs = vcl::MakeButton(t, "btWmodifs", QStringLiteral("Enregistrer"), 8, 244, 112, 25);
-    Button7 = vcl::MakeButton(t, "Button7", QStringLiteral("Supprimer"), 126, 244, 112, 25);
-    Button22 = vcl::MakeButton(t, "Button22", QStringLiteral("Exporter"), 8, 273, 112, 25);
-    Button23 = vcl::MakeButton(t, "Button23", QStringLiteral("Importer"), 126, 273, 112, 25);
-    btVehSelec = vcl::MakeButton(t, "btVehSelec", QStringLiteral("(Re)Charger un Véhicule"), 8, 306, 230, 30);
-    CheckBox2 = vcl::MakeCheckBox(t, "CheckBox2", QStringLiteral("Afficher déja les courbes si disponible"), 8, 342, 240,
+    auto* l3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Enregistrer nouveau / modifications de :"), 272, 4, 262, 17);
+    edVehName = vcl::MakeEdit(t, "edVehName", QString(), 272, 22, 262, 22, l3);
+    btWmodifs = vcl::MakeButton(t, "btWmodifs", QStringLiteral("Enregistrer"), 272, 52, 128, 26);
+    Button7 = vcl::MakeButton(t, "Button7", QStringLiteral("Supprimer"), 406, 52, 128, 26);
+    Button22 = vcl::MakeButton(t, "Button22", QStringLiteral("Exporter"), 272, 84, 128, 26);
+    Button23 = vcl::MakeButton(t, "Button23", QStringLiteral("Importer"), 406, 84, 128, 26);
+    btVehSelec = vcl::MakeButton(t, "btVehSelec", QStringLiteral("(Re)Charger un Véhicule"), 550, 20, 290, 30);
+    CheckBox2 = vcl::MakeCheckBox(t, "CheckBox2", QStringLiteral("Afficher déja les courbes si disponible"), 550, 58, 290,
                                   20, true);
 
     pagectrl = new QTabWidget(t);
-    vcl::Place(pagectrl, "pagectrl", 250, 4, 600, 392);
+    vcl::Place(pagectrl, "pagectrl", 4, 120, 847, 282);
     struct Page { QWidget** field; const char* name; const char* caption; };
     const Page pages[] = {
         {&TabSheet5, "TabSheet5", "Transmission/liaison au sol"},
@@ -49,16 +52,16 @@ void TForm1::BuildVehicleTab()
         pagectrl->addTab(*p.field, QString::fromUtf8(p.caption));
     }
 
-    // Transmission and tyres.
+    // Transmission and tyres: the ratio and the speed of a gear on the same line.
     {
         QWidget* p = TabSheet5;
-        auto* g1 = vcl::MakeGroup(p, "GroupBox1", QStringLiteral("Rapports de boite"), 6, 4, 584, 112);
+        auto* g1 = vcl::MakeGroup(p, "GroupBox1", QStringLiteral("Rapports de boite"), 4, 2, 414, 164);
         edRcc = Row(g1, "Label4", QStringLiteral("Couple conique :"), "edRcc", QStringLiteral("1"), 8, 20, 100);
         Button2 = vcl::MakeButton(g1, "Button2", QStringLiteral("Calculer les vitesses à 1000tr / rapports de boite"),
-                                  200, 18, 376, 25);
-        auto* g2 = vcl::MakeGroup(p, "GroupBox2", QString::fromUtf8("Vitesse à 1000tr (km/h)"), 6, 120, 584, 112);
+                                  8, 130, 398, 26);
+        auto* g2 = vcl::MakeGroup(p, "GroupBox2", QString::fromUtf8("Vitesse à 1000tr (km/h)"), 424, 2, 414, 164);
         Button30 = vcl::MakeButton(g2, "Button30", QStringLiteral("Calculer / Etalonner automatiquement les vitesses"),
-                                   200, 18, 376, 25);
+                                   8, 130, 398, 26);
         const char* gears[] = {"Première :", "Seconde :", "Troisième :", "Quatrième :", "Cinquième :", "Sixième :"};
         const char* ratioLabels[] = {"Label5", "Label6", "Label7", "Label8", "Label9", "Label10"};
         const char* ratioNames[] = {"edR1", "edR2", "edR3", "edR4", "edR5", "edR6"};
@@ -67,52 +70,52 @@ void TForm1::BuildVehicleTab()
         QLineEdit** ratios[] = {&edR1, &edR2, &edR3, &edR4, &edR5, &edR6};
         QLineEdit** speeds[] = {&edRv1, &edRv2, &edRv3, &edRv4, &edRv5, &edRv6};
         for (int i = 0; i < 6; ++i) {
-            const int x = 8 + (i % 3) * 190, y = 52 + (i / 3) * 28;
-            *ratios[i] = Row(g1, ratioLabels[i], QString::fromUtf8(gears[i]), ratioNames[i], QStringLiteral("0"), x, y, 80, 80);
-            *speeds[i] = Row(g2, speedLabels[i], QString::fromUtf8(gears[i]), speedNames[i], QStringLiteral("0"), x, y, 80, 80);
+            const int x = 8 + (i / 3) * 200, y = 48 + (i % 3) * 26;
+            *ratios[i] = Row(g1, ratioLabels[i], QString::fromUtf8(gears[i]), ratioNames[i], QStringLiteral("0"), x, y, 80, 100);
+            *speeds[i] = Row(g2, speedLabels[i], QString::fromUtf8(gears[i]), speedNames[i], QStringLiteral("0"), x, y, 80, 100);
         }
-        auto* g3 = vcl::MakeGroup(p, "GroupBox3", QStringLiteral("Pneumatiques"), 6, 236, 584, 84);
-        edJante = Row(g3, "Label11", QStringLiteral("Taille jante (pouce)"), "edJante", QStringLiteral("14"), 8, 22, 130);
-        edAspect = Row(g3, "Label12", QStringLiteral("Aspect (%)"), "edAspect", QStringLiteral("60"), 220, 22, 80);
-        edLargeur = Row(g3, "Label23", QStringLiteral("Largeur (mm)"), "edLargeur", QStringLiteral("185"), 390, 22, 100);
-        edCirc = Row(g3, "Label13", QStringLiteral("Circonférence approx (m)"), "edCirc", QStringLiteral("1,8144"), 8, 52,
-                     160, 140);
+        auto* g3 = vcl::MakeGroup(p, "GroupBox3", QStringLiteral("Pneumatiques"), 4, 170, 834, 58);
+        edJante = Row(g3, "Label11", QStringLiteral("Taille jante (pouce)"), "edJante", QStringLiteral("14"), 8, 22, 124, 44);
+        edAspect = Row(g3, "Label12", QStringLiteral("Aspect (%)"), "edAspect", QStringLiteral("60"), 196, 22, 72, 44);
+        edLargeur = Row(g3, "Label23", QStringLiteral("Largeur (mm)"), "edLargeur", QStringLiteral("185"), 336, 22, 86, 50);
+        edCirc = Row(g3, "Label13", QStringLiteral("Circonférence approx (m)"), "edCirc", QStringLiteral("1,8144"), 498, 22,
+                     160, 160);
         edCirc->setEnabled(false);
     }
 
     // Weather, aerodynamics and masses.
     {
         QWidget* p = TabSheet6;
-        auto* g4 = vcl::MakeGroup(p, "GroupBox4", QStringLiteral("Conditions météo"), 6, 4, 584, 84);
-        edTemp = Row(g4, "Label20", QStringLiteral("Température extérieure (°C)"), "edTemp", QStringLiteral("20"), 8, 22, 250);
+        auto* g4 = vcl::MakeGroup(p, "GroupBox4", QStringLiteral("Conditions météo"), 4, 2, 834, 80);
+        edTemp = Row(g4, "Label20", QStringLiteral("Température extérieure (°C)"), "edTemp", QStringLiteral("20"), 8, 20, 250);
         edAltitude = Row(g4, "Label21", QStringLiteral("Pression ambiante (mBar)"), "edAltitude", QStringLiteral("990"), 8,
-                         50, 250);
-        auto* g5 = vcl::MakeGroup(p, "GroupBox5", QStringLiteral("Aérodynamique / Masse"), 6, 94, 584, 112);
-        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", QStringLiteral("0,63"), 8, 22, 250);
-        edMasse = Row(g5, "Label29", QStringLiteral(" Masse à vide (kg)"), "edMasse", QStringLiteral("1000"), 8, 50, 250);
+                         48, 250);
+        auto* g5 = vcl::MakeGroup(p, "GroupBox5", QStringLiteral("Aérodynamique / Masse"), 4, 88, 834, 108);
+        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", QStringLiteral("0,63"), 8, 20, 250);
+        edMasse = Row(g5, "Label29", QStringLiteral(" Masse à vide (kg)"), "edMasse", QStringLiteral("1000"), 8, 48, 250);
         edSMasse = Row(g5, "Label78", QStringLiteral("Surpoids (passagers, équipts) (kg)"), "edSMasse", QStringLiteral("0"),
-                       8, 78, 250);
+                       8, 76, 250);
     }
 
     // Special parameters.
     {
         QWidget* p = TabSheet7;
-        auto* g6 = vcl::MakeGroup(p, "GroupBox6", QStringLiteral("Paramètres spéciaux"), 6, 4, 584, 140);
+        auto* g6 = vcl::MakeGroup(p, "GroupBox6", QStringLiteral("Paramètres spéciaux"), 4, 2, 834, 124);
         edF = Row(g6, "Label26", QStringLiteral("Coefficient de frottement des pneumatiques sur asphalte :"), "edF",
-                  QStringLiteral("0,015"), 8, 22, 400);
+                  QStringLiteral("0,015"), 8, 20, 400);
         edPT = Row(g6, "Label28", QStringLiteral("Coefficient de pertes de transmission (%) :"), "edPT", QStringLiteral("15"),
-                   8, 50, 400);
-        edInertieR = Row(g6, "label", QStringLiteral("Poids d'une roue (kg) :"), "edInertieR", QStringLiteral("15"), 8, 78, 400);
+                   8, 44, 400);
+        edInertieR = Row(g6, "label", QStringLiteral("Poids d'une roue (kg) :"), "edInertieR", QStringLiteral("15"), 8, 68, 400);
         edInertieT = Row(g6, "Label30", QStringLiteral("Moment d'inertie transmission+moteur (kg.m²) :"), "edInertieT",
-                         QStringLiteral("0,16"), 8, 106, 400);
-        auto* g7 = vcl::MakeGroup(p, "GroupBox7", QStringLiteral("Infos performances"), 6, 150, 584, 112);
-        edCyl = Row(g7, "Label32", QStringLiteral("Cylindrée (cm^3) :"), "edCyl", QStringLiteral("1000"), 8, 22, 400);
-        edNbCyl = Row(g7, "Label33", QStringLiteral("Nombre de cylindres :"), "edNbCyl", QStringLiteral("4"), 8, 50, 400);
+                         QStringLiteral("0,16"), 8, 92, 400);
+        auto* g7 = vcl::MakeGroup(p, "GroupBox7", QStringLiteral("Infos performances"), 4, 130, 834, 100);
+        edCyl = Row(g7, "Label32", QStringLiteral("Cylindrée (cm^3) :"), "edCyl", QStringLiteral("1000"), 8, 20, 400);
+        edNbCyl = Row(g7, "Label33", QStringLiteral("Nombre de cylindres :"), "edNbCyl", QStringLiteral("4"), 8, 44, 400);
         edHumidite = Row(g7, "Label22", QStringLiteral("Pression de vapeur (mBar) :"), "edHumidite", QStringLiteral("50"), 8,
-                         78, 400);
-        edPerim = vcl::MakeEdit(p, "edPerim", QStringLiteral("1"), 8, 280, 50, 21, nullptr, QStringLiteral("edPerim"));
-        edRpmpmax = vcl::MakeEdit(p, "edRpmpmax", QStringLiteral("5000"), 64, 280, 50, 21, nullptr, QStringLiteral("edRpmpmax"));
-        Edit1 = vcl::MakeEdit(p, "Edit1", QStringLiteral("10"), 120, 280, 50, 21, nullptr, QStringLiteral("Edit1"));
+                         68, 400);
+        edPerim = vcl::MakeEdit(p, "edPerim", QStringLiteral("1"), 600, 20, 50, 21, nullptr, QStringLiteral("edPerim"));
+        edRpmpmax = vcl::MakeEdit(p, "edRpmpmax", QStringLiteral("5000"), 660, 20, 50, 21, nullptr, QStringLiteral("edRpmpmax"));
+        Edit1 = vcl::MakeEdit(p, "Edit1", QStringLiteral("10"), 720, 20, 50, 21, nullptr, QStringLiteral("Edit1"));
         for (QLineEdit* e : {edPerim, edRpmpmax, Edit1}) e->setVisible(false);
     }
 
@@ -121,29 +124,33 @@ void TForm1::BuildVehicleTab()
     // Real-time calculation parameters.
     {
         QWidget* p = TabSheet4;
-        auto* g16 = vcl::MakeGroup(p, "GroupBox16", QStringLiteral("Calcul Consommation instantannée"), 6, 4, 584, 214);
+        auto* g16 = vcl::MakeGroup(p, "GroupBox16", QStringLiteral("Calcul Consommation instantannée"), 4, 2, 834, 160);
         rbRTdiesel = vcl::MakeRadio(g16, "rbRTdiesel", QStringLiteral("Moteur Diesel"), 8, 20, 160, 21);
-        rbRTess = vcl::MakeRadio(g16, "rbRTess", QStringLiteral("Moteur Essence"), 180, 20, 160, 21, true);
+        rbRTess = vcl::MakeRadio(g16, "rbRTess", QStringLiteral("Moteur Essence"), 180, 20, 160, 21);
         edRTsto = Row(g16, "Label68", QStringLiteral("Rapport air/gazole à l'extremum de richesse :"), "edRTsto",
-                      QStringLiteral("16"), 8, 48, 300);
+                      QStringLiteral("16"), 8, 46, 300);
         edRTrhoD = Row(g16, "Label69", QStringLiteral("Masse volumique gazole (g/l) :"), "edRTrhoD", QStringLiteral("900"),
-                       8, 74, 300);
+                       8, 70, 300);
         edRTrhoE = Row(g16, "Label70", QStringLiteral("Masse volumique essence (g/l) :"), "edRTrhoE", QStringLiteral("700"),
-                       8, 100, 300);
+                       8, 94, 300);
         edRTrempl = Row(g16, "Label71", QStringLiteral("==>   Taux de remplissage (%) :"), "edRTrempl", QStringLiteral("90"),
-                        8, 126, 300);
-        auto* l72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 8, 154, 180, 17);
-        edRTcyl = vcl::MakeEdit(g16, "edRTcyl", QStringLiteral("1000"), 78, 152, 60, 21, l72);
-        rbRTMAF = vcl::MakeRadio(g16, "rbRTMAF", QStringLiteral("Présence débitmètre"), 8, 182, 170, 21, true);
-        rbRTnoMAF = vcl::MakeRadio(g16, "rbRTnoMAF", QStringLiteral("Absence débitmètre"), 190, 182, 170, 21);
-        edRTmolD = vcl::MakeEdit(g16, "edRTmolD", QStringLiteral("150"), 420, 48, 50, 21, nullptr, QStringLiteral("edRTmolD"));
-        edRTmolE = vcl::MakeEdit(g16, "edRTmolE", QStringLiteral("120"), 420, 74, 50, 21, nullptr, QStringLiteral("edRTmolE"));
+                        8, 118, 300);
+        auto* l72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 440, 48, 180, 17);
+        // The edit sits in the blanks of its caption, between the name and the unit.
+        const QFontMetrics fm(l72->font());
+        const int nameWidth = fm.horizontalAdvance(QString::fromUtf8("Cylindrée :"));
+        const int gapWidth = fm.horizontalAdvance(QString::fromUtf8("Cylindrée :               ")) - nameWidth;
+        edRTcyl = vcl::MakeEdit(g16, "edRTcyl", QStringLiteral("1000"), 440 + nameWidth + 3, 46, gapWidth - 6, 21, l72);
+        rbRTMAF = vcl::MakeRadio(g16, "rbRTMAF", QStringLiteral("Présence débitmètre"), 440, 80, 170, 21);
+        rbRTnoMAF = vcl::MakeRadio(g16, "rbRTnoMAF", QStringLiteral("Absence débitmètre"), 620, 80, 170, 21);
+        edRTmolD = vcl::MakeEdit(g16, "edRTmolD", QStringLiteral("150"), 440, 118, 50, 21, nullptr, QStringLiteral("edRTmolD"));
+        edRTmolE = vcl::MakeEdit(g16, "edRTmolE", QStringLiteral("120"), 500, 118, 50, 21, nullptr, QStringLiteral("edRTmolE"));
         edRTmolD->setVisible(false);
         edRTmolE->setVisible(false);
-        auto* g17 = vcl::MakeGroup(p, "GroupBox17", QStringLiteral("Puissance/Couple instantanés"), 6, 224, 584, 80);
-        vcl::MakeLabel(g17, "Label67", QStringLiteral("Indexer la charge sur :"), 8, 22, 200, 17);
-        rbRTCLV = vcl::MakeRadio(g17, "rbRTCLV", QStringLiteral("Charge calculée (CLV)"), 8, 44, 200, 21, true);
-        rbRTATP = vcl::MakeRadio(g17, "rbRTATP", QStringLiteral("Position absolue du papillon (ATP)"), 220, 44, 300, 21);
+        auto* g17 = vcl::MakeGroup(p, "GroupBox17", QStringLiteral("Puissance/Couple instantanés"), 4, 168, 834, 60);
+        vcl::MakeLabel(g17, "Label67", QStringLiteral("Indexer la charge sur :"), 8, 26, 160, 17);
+        rbRTCLV = vcl::MakeRadio(g17, "rbRTCLV", QStringLiteral("Charge calculée (CLV)"), 180, 24, 200, 21);
+        rbRTATP = vcl::MakeRadio(g17, "rbRTATP", QStringLiteral("Position absolue du papillon (ATP)"), 400, 24, 300, 21);
         // Each pair is exclusive on its own, though two share a group box.
         const QPair<QRadioButton*, QRadioButton*> pairs[] = {{rbRTdiesel, rbRTess}, {rbRTMAF, rbRTnoMAF}, {rbRTCLV, rbRTATP}};
         for (const auto& pr : pairs) {
@@ -151,6 +158,10 @@ void TForm1::BuildVehicleTab()
             bg->addButton(pr.first);
             bg->addButton(pr.second);
         }
+        // Form defaults, set once each pair is on its own.
+        rbRTess->setChecked(true);
+        rbRTMAF->setChecked(true);
+        rbRTCLV->setChecked(true);
     }
 
     BuildConverterGroup();
@@ -175,8 +186,8 @@ void TForm1::BuildConverterGroup()
     GroupBox10 = vcl::MakeGroup(this, "GroupBox10", QStringLiteral("Outils de conversion :"), 4, 432, 847, 84);
     QWidget* g = GroupBox10;
     edConvF = vcl::MakeEdit(g, "edConvF", QStringLiteral("0"), 10, 34, 80, 21, nullptr, QStringLiteral("Valeur à convertir"));
-    vcl::MakeLabel(g, "lbConvArrow", QStringLiteral("==>"), 96, 36, 26, 17);
-    edConvT = vcl::MakeEdit(g, "edConvT", QStringLiteral("0"), 126, 34, 80, 21, nullptr,
+    vcl::MakeLabel(g, "lbConvArrow", QStringLiteral("==>"), 94, 36, 34, 17);
+    edConvT = vcl::MakeEdit(g, "edConvT", QStringLiteral("0"), 130, 34, 80, 21, nullptr,
                             QStringLiteral("Résultat de la conversion"));
     struct Conv { QPushButton** field; const char* name; const char* caption; int x, y; };
     const Conv convs[] = {
