@@ -30,10 +30,10 @@ void TForm1::BuildAcquisitionGroup()
     btWrpm->setEnabled(false);
     btSrpm = vcl::MakeButton(g, "btSrpm", QStringLiteral("Stopper"), 8, 76, 125, 25);
 
-    Label52 = vcl::MakeLabel(g, "Label52", QStringLiteral("A partir de (0=immédiat)"), 8, 106, 135, 15);
+    Label52 = vcl::MakeLabel(g, "Label52", QStringLiteral("A partir de (0=immédiat)"), 8, 106, 152, 15);
     edRstart = vcl::MakeEdit(g, "edRstart", QStringLiteral("0"), 8, 122, 60, 21, Label52);
     Label53 = vcl::MakeLabel(g, "Label53", QStringLiteral("tr/min"), 72, 125, 40, 15);
-    Label54 = vcl::MakeLabel(g, "Label54", QStringLiteral("Jusqu'à (0=arrêt manuel)"), 8, 148, 135, 15);
+    Label54 = vcl::MakeLabel(g, "Label54", QStringLiteral("Jusqu'à (0=arrêt manuel)"), 8, 148, 152, 15);
     edRstop = vcl::MakeEdit(g, "edRstop", QStringLiteral("0"), 8, 164, 60, 21, Label54);
     Label55 = vcl::MakeLabel(g, "Label55", QStringLiteral("tr/min"), 72, 167, 40, 15);
 
@@ -45,14 +45,14 @@ void TForm1::BuildAcquisitionGroup()
     cbRH = vcl::MakeCheckBox(g, "cbRH", QStringLiteral("test horloge resyncro"), 8, 212, 135, 17);
     cbRH->setVisible(false);
 
-    pbRPM = vcl::MakeGauge(g, "pbRPM", 150, 25, 18, 183, 700);
+    pbRPM = vcl::MakeGauge(g, "pbRPM", 163, 25, 14, 183, 700);
     pbRPM->setOrientation(Qt::Vertical);
     pbRPM->setMinimum(0);
     pbRPM->setTextVisible(false);
     pbRPM->setAccessibleName(QStringLiteral("Régime moteur"));
-    lbRpmMax = vcl::MakeLabel(g, "lbRpmMax", QStringLiteral("7000"), 171, 25, 34, 15);
-    vcl::MakeLabel(g, "lbGaugeUnit", QStringLiteral("x1000 rpm"), 150, 8, 58, 15);
-    vcl::MakeLabel(g, "lbGaugeZero", QStringLiteral("0"), 171, 193, 20, 15);
+    lbRpmMax = vcl::MakeLabel(g, "lbRpmMax", QStringLiteral("7000"), 179, 25, 30, 15);
+    vcl::MakeLabel(g, "lbGaugeUnit", QStringLiteral("x1000 rpm"), 140, 8, 66, 15);
+    vcl::MakeLabel(g, "lbGaugeZero", QStringLiteral("0"), 179, 193, 20, 15);
     lbRpm = vcl::MakeLabel(g, "lbRpm", QStringLiteral("0tr/mn"), 140, 214, 68, 15);
     lbRpm->setAutoFillBackground(true);  // changes at every reply: repaint it alone
 
