@@ -1,5 +1,6 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 #include "app/main1.h"
 #include "vehicle/vehicle_helpers.h"
@@ -172,6 +173,11 @@ void TForm1::BuildVehicleTab()
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(Button7); });
     connect(Button23, &QPushButton::clicked, this, [this] { lbVehClick(Button23); });
     connect(lbVeh, &QListWidget::itemClicked, this, [this] { lbVehClick(lbVeh); });
+    // Moving through the list with the keyboard loads as a click does; changes
+    // made by the program (deletion, sorting) load nothing.
+    connect(lbVeh, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && lbVeh->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton) lbVehClick(lbVeh);
+    });
     connect(lbVeh, &QListWidget::itemDoubleClicked, this, [this] { btVehSelecClick(lbVeh); });
     connect(btVehSelec, &QPushButton::clicked, this, [this] { btVehSelecClick(btVehSelec); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });

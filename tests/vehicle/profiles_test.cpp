@@ -2,7 +2,9 @@
 // French Windows machine, save, load, delete, export, import, selection, link.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 #include "app/main1.h"
 #include "curves/curve_store.h"
@@ -556,4 +558,33 @@ TEST_F(Profiles, LinkWithAnEmptyStoreWritesNothing)
     EXPECT_TRUE(dialogs.questions.empty());
     EXPECT_EQ(dialogs.MessageTexts(), QStringList({QString::fromUtf8("Aucune courbe à lier au véhicule.")}));
     EXPECT_EQ(Ini(), WindowsFile());
+}
+
+TEST_F(Profiles, ArrowKeysInTheListLoadAsAClickDoes)
+{
+    Open(WindowsFile());
+    form->show();
+    form->activateWindow();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    form->lbVeh->setFocus();
+    QCoreApplication::processEvents();
+    if (!form->lbVeh->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    form->lbVeh->setCurrentRow(0);  // "Citroën C2"
+    EXPECT_EQ(form->edVehName->text(), QString::fromUtf8("Citroën C2"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->lbVeh, &down);
+    EXPECT_EQ(form->edVehName->text(), "Clio");
+    EXPECT_EQ(form->edTemp->text(), "18");
+}
+
+TEST_F(Profiles, AFailedWriteLeavesTheFileWhole)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click("Clio");
+    // The temporary file the write goes through cannot be created.
+    QDir(folder.Path("")).mkdir("vehicules.ini.tmp~");
+    form->edTemp->setText("35");
+    EXPECT_THROW(form->btWmodifsClick(form->btWmodifs), vcl::EInOutError);
+    EXPECT_EQ(Ini(), original);
 }
