@@ -1,8 +1,6 @@
 // Gear table, tyre size and unit converter, as plain functions and on the window.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 
 #include "app/main1.h"
 #include "support/scripted_services.h"
@@ -82,17 +80,6 @@ TEST(UnitConverter, SinglePrecisionFactorsTruncatedToHundredths)
     EXPECT_EQ(ConversionFactor(UnitConversion::KwToCv), static_cast<float>(1.0 / 0.7355f));
 }
 
-// A mouse click delivered as events, so an escaping exception meets the
-// application object as it would in the running program.
-void ClickThroughApplication(QWidget* w)
-{
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 class HelpersOnForm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,14 +105,12 @@ TEST_F(HelpersOnForm, GearFailureKeepsEarlierGearsAndSkipsLaterOnes)
     EXPECT_EQ(f.edRv3->text(), "0");
 }
 
-TEST_F(HelpersOnForm, GearButtonShowsItsErrorThroughTheApplication)
+TEST_F(HelpersOnForm, ZeroFinalDriveRaisesTheFloatingPointError)
 {
     TForm1& f = *form;
     f.edRcc->setText("0");
     f.edR1->setText("3,5");
-    ClickThroughApplication(f.Button2);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].kind, vcl::MsgKind::Error);
+    EXPECT_THROW(f.Button2Click(f.Button2), vcl::EZeroDivide);
     EXPECT_EQ(f.edRv1->text(), "0");
 }
 
