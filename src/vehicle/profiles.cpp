@@ -83,7 +83,7 @@ bool TForm1::SaveProfile(QObject* Sender)
 
     bool listed = false;
     for (int i = 0; i < lbVeh->count() && !listed; ++i) listed = lbVeh->item(i)->text() == name;
-    if (!listed) lbVeh->addItem(name);
+    if (!listed) vcl::AddSorted(lbVeh, name);
     return true;
 }
 

@@ -26,7 +26,6 @@ void TForm1::BuildVehicleTab()
     lbVeh = vcl::MakeList(t, "lbVeh", 8, 22, 250, 94);
     l2->setBuddy(lbVeh);
     lbVeh->setAccessibleName(QStringLiteral("Liste des véhicules"));
-    lbVeh->setSortingEnabled(true);
     auto* l3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Enregistrer nouveau / modifications de :"), 272, 4, 262, 17);
     edVehName = vcl::MakeEdit(t, "edVehName", QString(), 272, 22, 262, 22, l3);
     btWmodifs = vcl::MakeButton(t, "btWmodifs", QStringLiteral("Enregistrer"), 272, 52, 128, 26);

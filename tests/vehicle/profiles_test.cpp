@@ -588,3 +588,14 @@ TEST_F(Profiles, AFailedWriteLeavesTheFileWhole)
     EXPECT_THROW(form->btWmodifsClick(form->btWmodifs), vcl::EInOutError);
     EXPECT_EQ(Ini(), original);
 }
+
+TEST_F(Profiles, NewVehicleTakesItsPlaceInTheSortedList)
+{
+    Open(WindowsFile());
+    for (const char* name : {"Audi A3", "Élise", "zz Dernière", "Berlingo"}) {
+        form->edVehName->setText(QString::fromUtf8(name));
+        form->btWmodifsClick(form->btWmodifs);
+    }
+    EXPECT_EQ(Items(), (QStringList{"Audi A3", "Berlingo", QString::fromUtf8("Citroën C2"), "Clio", QString::fromUtf8("Élise"),
+                                    QString::fromUtf8("zz Dernière")}));
+}
