@@ -137,6 +137,7 @@ void TForm1::BuildTimers()
     accTimer = new vcl::TTimer(this, "accTimer", 1000);
     Timer1 = new vcl::TTimer(this, "Timer1", 25);
     ConnectTimers();
+    ConnectLinkTimers();
 }
 
 bool TForm1::CloseQuery()

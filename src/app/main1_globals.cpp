@@ -1,5 +1,7 @@
 #include "app/main1_globals.h"
 
+#include "link/comport.h"
+
 QByteArray ReplyBuffer;
 QByteArray LastCommand;
 QByteArray MobyPendingCommand;
@@ -107,10 +109,14 @@ void InitMainUnitGlobals()
     PerfDistance = 0;
     PerfZeroTime = PerfStartTime = PerfPrevTime = PerfEndTime = 0;
     SimCounter = 0;
+    delete AltPort;
+    AltPort = new myComPort;
 }
 
 void FinalizeMainUnitGlobals()
 {
+    delete AltPort;
+    AltPort = nullptr;
     for (auto& s : PidLabels) s.clear();
     for (auto& s : PidCodes) s.clear();
     RealTimeMode.clear();

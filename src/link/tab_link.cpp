@@ -1,10 +1,219 @@
+// The serial group of "Acquisition données", the hidden serial options and
+// the transport handlers.
 #include "app/main1.h"
+
+#include "link/comport.h"
+#include "link/framing.h"
+#include "platform/services.h"
+
+void AltPortRxCharCallback(QObject* Sender, int Count)
+{
+    if (Form1) Form1->ComPort1RxChar(Sender, Count);
+}
+
+void AltPortRxFlagCallback(QObject* Sender)
+{
+    if (Form1) Form1->ComPort1RxFlag(Sender);
+}
+
+void AltPortOpenedCallback(QObject* Sender)
+{
+    if (Form1) Form1->ComPort1AfterOpen(Sender);
+}
 
 void TForm1::BuildAcquisitionTab()
 {
-    cbLog = vcl::MakeCheckBox(TabSheet3, "cbLog", QStringLiteral("Sauvegarder log"), 10, 380, 150, 17);
+    QWidget* t = TabSheet3;
+
+    gbSerial = vcl::MakeGroup(t, "gbSerial", QStringLiteral("Pilotage port série"), 5, 5, 295, 150);
+    QLabel* lbIf = vcl::MakeLabel(gbSerial, "lbIf", QStringLiteral("Interface :"), 8, 22, 60, 17);
+    cbIf = vcl::MakeCombo(gbSerial, "cbIf", {QStringLiteral("ELM323"), QStringLiteral("ELM327"), QStringLiteral("mOByDic")},
+                          70, 19, 100, 22, lbIf);
+    cbIf->setCurrentIndex(2);
+    QLabel* lbPort = vcl::MakeLabel(gbSerial, "lbPort", QStringLiteral("Port :"), 8, 50, 60, 17);
+    ComComboBox1 = vcl::MakeCombo(gbSerial, "ComComboBox1", SystemSerialPorts(), 70, 47, 140, 22, lbPort);
+    ComComboBox1->setEditable(true);
+    ComComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    if (ComComboBox1->count() > 0) ComComboBox1->setCurrentIndex(0);
+    Label110 = vcl::MakeLabel(gbSerial, "Label110", QStringLiteral("Vitesse :"), 8, 78, 60, 17);
+    rb9600 = vcl::MakeRadio(gbSerial, "rb9600", QStringLiteral("9600"), 70, 76, 60, 20, true);
+    rb38400 = vcl::MakeRadio(gbSerial, "rb38400", QStringLiteral("38400"), 135, 76, 70, 20);
+    Label110->setVisible(false);
+    rb9600->setVisible(false);
+    rb38400->setVisible(false);
+    Button1 = vcl::MakeButton(gbSerial, "Button1", QStringLiteral("Connecter"), 215, 18, 75, 25);
+    Button8 = vcl::MakeButton(gbSerial, "Button8", QStringLiteral("Déconnecter"), 215, 46, 75, 25);
+    btReset = vcl::MakeButton(gbSerial, "btReset", QStringLiteral("Reset"), 215, 74, 75, 25);
+    btReset->setEnabled(false);
+    cbAltCom = vcl::MakeCheckBox(gbSerial, "cbAltCom", QStringLiteral("Gestion COM alternative"), 8, 110, 200, 20);
+
+    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 295, 190);
+    Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 285, 80, QStringLiteral("Suivi de l'état de la liaison"));
+    meData = vcl::MakeMemo(GroupBox12, "meData", 5, 100, 285, 64, QStringLiteral("Suivi des données"));
+    meData->Add(QStringLiteral("#Varlim >> suivi des données"));
+    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 168, 150, 17);
+
+    GroupBox13 = vcl::MakeGroup(t, "GroupBox13", QStringLiteral("Commande manuelle"), 5, 350, 295, 50);
+    edManuCmd = vcl::MakeEdit(GroupBox13, "edManuCmd", QString(), 5, 20, 120, 22, nullptr, QStringLiteral("Commande manuelle"));
+    btCmd = vcl::MakeButton(GroupBox13, "btCmd", QStringLiteral("Envoi manuel de commande"), 130, 18, 160, 25);
+    btCmd->setEnabled(false);
+
+    ComPort1 = new TComPort(this, "ComPort1");
+    ComPort1->Port = QStringLiteral("COM1");
+    ComPort1->BaudRate = 38400;
+    ComPort1->Events = AllComEvents;
+    ComPort1->EventChar = '>';
+    ComPort1->OnAfterOpen = [this](QObject* s) { ComPort1AfterOpen(s); };
+    ComPort1->OnAfterClose = [this](QObject* s) { ComPort1AfterClose(s); };
+    ComPort1->OnRxChar = [this](QObject* s, int n) { ComPort1RxChar(s, n); };
+    ComPort1->OnRxFlag = [this](QObject* s) { ComPort1RxFlag(s); };
+    ComPort1->OnError = [this](QObject* s, unsigned e) { ComPort1Error(s, e); };
+
+    QObject::connect(cbIf, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { cbIfChange(cbIf); });
+    QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    QObject::connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(Button8); });
+    QObject::connect(btReset, &QPushButton::clicked, this, [this] { ComPort1AfterOpen(btReset); });
+    QObject::connect(btCmd, &QPushButton::clicked, this, [this] { btCmdClick(btCmd); });
 }
 
-void TForm1::BuildSerialOptionsTab() {}
+void TForm1::BuildSerialOptionsTab()
+{
+    QWidget* t = TabSheet8;
+    cbDiscardNull = vcl::MakeCheckBox(t, "cbDiscardNull", QStringLiteral("Discard Null"), 10, 10, 120, 17);
+    cbDebugConn = vcl::MakeCheckBox(t, "cbDebugConn", QStringLiteral("Connecté"), 10, 32, 120, 17);
+    QLabel* lbSync = vcl::MakeLabel(t, "lbSyncMeth", QStringLiteral("Synchronisation :"), 10, 58, 100, 17);
+    cbSyncMeth = vcl::MakeCombo(t, "cbSyncMeth",
+                                {QStringLiteral("smThreadSync"), QStringLiteral("smNone"), QStringLiteral("smWindowSync")},
+                                115, 55, 120, 22, lbSync);
+    cbSyncMeth->setCurrentIndex(0);
+    QLabel* lbBuf = vcl::MakeLabel(t, "lbBufSize", QStringLiteral("Tampon :"), 10, 86, 100, 17);
+    edBufSize = vcl::MakeEdit(t, "edBufSize", QStringLiteral("1024"), 115, 83, 80, 22, lbBuf);
 
-void TForm1::Button8Click(QObject*) {}
+    // Port lists bound to ComPort1's settings; they show, and apply nothing.
+    struct Setting { QComboBox** field; const char* name; const char* label; QStringList items; const char* shown; };
+    const Setting settings[] = {
+        {&ComComboBox2, "ComComboBox2", "Contrôle de flux :", {"None", "XON/XOFF", "RTS/CTS", "DTR/DSR"}, "None"},
+        {&ComComboBox3, "ComComboBox3", "Vitesse :", {"9600", "19200", "38400", "57600", "115200"}, "38400"},
+        {&ComComboBox4, "ComComboBox4", "Bits de données :", {"5", "6", "7", "8"}, "8"},
+        {&ComComboBox5, "ComComboBox5", "Parité :", {"None", "Odd", "Even", "Mark", "Space"}, "None"},
+        {&ComComboBox6, "ComComboBox6", "Port :", QStringList{"COM1"} + SystemSerialPorts(), "COM1"},
+        {&ComComboBox7, "ComComboBox7", "Bits de stop :", {"1", "1.5", "2"}, "1"},
+    };
+    int y = 120;
+    for (const Setting& s : settings) {
+        QLabel* l = vcl::MakeLabel(t, (QByteArray(s.name) + "Label").constData(), QString::fromUtf8(s.label), 10, y + 3, 100, 17);
+        *s.field = vcl::MakeCombo(t, s.name, s.items, 115, y, 120, 22, l);
+        (*s.field)->setCurrentText(QString::fromLatin1(s.shown));
+        y += 28;
+    }
+
+    QObject::connect(cbDiscardNull, &QCheckBox::clicked, this, [this] { cbDiscardNullClick(cbDiscardNull); });
+    QObject::connect(cbDebugConn, &QCheckBox::clicked, this, [this] { cbDiscardNullClick(cbDebugConn); });
+    QObject::connect(cbSyncMeth, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                     [this] { cbSyncMethChange(cbSyncMeth); });
+}
+
+void TForm1::ConnectLinkTimers()
+{
+    QObject::connect(tReset, &QTimer::timeout, this, [this] { tResetTimer(tReset); });
+    QObject::connect(tInitrpm, &QTimer::timeout, this, [this] { tInitrpmTimer(tInitrpm); });
+    QObject::connect(toTimer, &QTimer::timeout, this, [this] { toTimerTimer(toTimer); });
+}
+
+void TForm1::Button1Click(QObject*)
+{
+    if (cbAltCom->isChecked() && AltPort) {
+        AltPort->OnRxChar = AltPortRxCharCallback;
+        AltPort->OnRxFlag = AltPortRxFlagCallback;
+        AltPort->OnAfterOpen = AltPortOpenedCallback;
+    }
+    ReplyBuffer.clear();
+    InterfaceIsElm = cbIf->currentIndex() != 2;
+    const int baud = rb38400->isChecked() ? 38400 : 9600;
+    ComPort1->BaudRate = baud;
+    if (AltPort) AltPort->Dcb->BaudRate = baud;
+    if (InterfaceIsElm) {
+        ComPort1->Events = AllComEvents;
+        if (AltPort) AltPort->EventCharEnabled = true;
+    } else {
+        if (AltPort) AltPort->EventCharEnabled = false;
+        ComPort1->Events = AllComEvents & ~evRxFlag;
+        if (!CheckBox1->isChecked())
+            vcl::ShowMessage(QStringLiteral("Veuillez connecter l'interface, contact mis, et attendre que la LED "
+                                            "\"connection\" s'allume, puis cliquer sur OK."));
+    }
+    StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
+    Connecting = true;
+    LinkState = 0;
+    if (cbAltCom->isChecked()) {
+        btReset->setEnabled(true);
+        if (!AltPort || AltPort->IsOpen) return;
+        // Returns only once the alternate port has been closed.
+        AltPort->Open(ComComboBox1->currentText());
+        return;
+    }
+    if (!ComPort1->Connected()) {
+        ComPort1->Port = ComComboBox1->currentText();
+        ComPort1->SetConnected(true);
+    }
+    btReset->setEnabled(ComPort1->Connected());
+}
+
+void TForm1::Button8Click(QObject* Sender)
+{
+    // Closing the window must end the alternate read loop whatever the box
+    // shows now, or the program would go on running without a window.
+    if (!Sender && AltPort && AltPort->IsOpen) AltPort->Close();
+    if (!cbAltCom || !ComPort1) return;
+    if (!cbAltCom->isChecked()) ComPort1->SetConnected(false);
+    btReset->setEnabled(false);
+}
+
+void TForm1::cbIfChange(QObject*)
+{
+    const bool elm = cbIf->currentIndex() < 2;
+    Label110->setVisible(elm);
+    rb9600->setVisible(elm);
+    rb38400->setVisible(elm);
+    if (!elm) rb9600->setChecked(true);
+}
+
+void TForm1::ComPort1AfterClose(QObject*) { StatusTrace(QStringLiteral("Fermeture du port...")); }
+
+void TForm1::ComPort1Error(QObject*, unsigned) { StatusTrace(QStringLiteral("Erreur sur le port.")); }
+
+void TForm1::cbDiscardNullClick(QObject*)
+{
+    ComPort1->DiscardNull = cbDiscardNull->isChecked();
+    if (!ComPort1->Connected() && cbDebugConn->isChecked()) ComPort1->SetConnected(true);
+}
+
+void TForm1::cbSyncMethChange(QObject*)
+{
+    const QString item = cbSyncMeth->currentText();
+    TSyncMethod m = TSyncMethod::smThreadSync;
+    if (item == QLatin1String("smNone")) m = TSyncMethod::smNone;
+    else if (item == QLatin1String("smWindowSync")) m = TSyncMethod::smWindowSync;
+    ComPort1->SetSyncMethod(m);
+    const int size = vcl::StrToInt(edBufSize->text());
+    ComPort1->SetBufferSizes(size, size);
+}
+
+void TForm1::WriteToPort(const QByteArray& bytes)
+{
+    if (cbAltCom->isChecked()) {
+        if (AltPort) AltPort->Write(bytes);
+    } else {
+        ComPort1->WriteStr(bytes);
+    }
+}
+
+void TForm1::StatusTrace(const QString& line)
+{
+    if (Memo5) Memo5->Add(line);
+}
+
+void TForm1::DataTrace(const QString& line)
+{
+    if (meData) meData->Add(line);
+}

@@ -1,0 +1,324 @@
+#include "link/comport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/application.h"
+#include "platform/services.h"
+
+myComPort* AltPort = nullptr;
+
+// --- TComPort ----------------------------------------------------------------
+
+TComPort::TComPort(QObject* parent, const char* name) : QObject(parent), serial_(new QSerialPort(this))
+{
+    setObjectName(QString::fromLatin1(name));
+    QObject::connect(serial_, &QSerialPort::readyRead, this, [this] { HandleReadyRead(); });
+    QObject::connect(serial_, &QSerialPort::errorOccurred, this,
+                     [this](QSerialPort::SerialPortError e) { HandleSerialError(static_cast<int>(e)); });
+}
+
+TComPort::~TComPort()
+{
+    // The component closes its port silently when it goes away.
+    if (serial_->isOpen()) serial_->close();
+}
+
+void TComPort::SetSyncMethod(TSyncMethod method)
+{
+    if (Connected()) throw EComPort(QStringLiteral("Impossible de modifier ce réglage : le port est ouvert"));
+    syncMethod_ = method;
+}
+
+void TComPort::SetBufferSizes(int in, int out)
+{
+    if (Connected()) throw EComPort(QStringLiteral("Impossible de modifier ce réglage : le port est ouvert"));
+    inBufferSize_ = in;
+    outBufferSize_ = out;
+}
+
+bool TComPort::Connected() const { return serial_->isOpen(); }
+
+void TComPort::SetConnected(bool on)
+{
+    if (on == Connected()) return;
+    if (!on) {
+        serial_->close();
+        input_.clear();
+        if (OnAfterClose) OnAfterClose(this);
+        return;
+    }
+    serial_->setPortName(SerialDevicePath(Port));
+    if (!serial_->open(QIODevice::ReadWrite)) {
+        const QString reason = serial_->errorString();
+        serial_->clearError();
+        throw EComPort(QStringLiteral("Impossible d'ouvrir le port %1 : %2").arg(Port, reason));
+    }
+    opening_ = true;
+    serial_->setBaudRate(BaudRate);
+    serial_->setDataBits(QSerialPort::Data8);
+    serial_->setParity(QSerialPort::NoParity);
+    serial_->setStopBits(QSerialPort::OneStop);
+    serial_->setFlowControl(QSerialPort::NoFlowControl);
+    // DTR and RTS disabled; a pseudo-terminal has no modem lines, so failures
+    // here are not line errors.
+    serial_->setDataTerminalReady(false);
+    serial_->setRequestToSend(false);
+    serial_->clear(QSerialPort::AllDirections);
+    serial_->clearError();
+    opening_ = false;
+    deviceLost_ = false;
+    input_.clear();
+    if (OnAfterOpen) OnAfterOpen(this);
+}
+
+int TComPort::WriteStr(const QByteArray& text)
+{
+    if (!Connected()) return 0;
+    const qint64 n = serial_->write(text);
+    return n < 0 ? 0 : static_cast<int>(n);
+}
+
+QByteArray TComPort::ReadStr(int count)
+{
+    if (count < 0) count = 0;
+    const QByteArray out = input_.left(count);
+    input_.remove(0, out.size());
+    return out;
+}
+
+void TComPort::HandleReadyRead()
+{
+    DeliverReceived(serial_->readAll());
+}
+
+void TComPort::DeliverReceived(const QByteArray& received)
+{
+    QByteArray chunk = received;
+    if (DiscardNull) chunk.replace(QByteArray(1, '\0'), QByteArray());
+    if (chunk.isEmpty()) return;
+    input_ += chunk;
+    // One wake-up: received characters first, then the event character.
+    const bool flag = chunk.contains(EventChar);
+    try {
+        if ((Events & evRxChar) && OnRxChar) OnRxChar(this, InputCount());
+        if (flag && (Events & evRxFlag) && OnRxFlag) OnRxFlag(this);
+    } catch (...) {
+        vcl::ShowEscapedException(std::current_exception());
+    }
+}
+
+void TComPort::HandleSerialError(int error)
+{
+    if (opening_ || !Connected()) return;
+    const auto e = static_cast<QSerialPort::SerialPortError>(error);
+    if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError && e != QSerialPort::WriteError) return;
+    const bool lost = e != QSerialPort::WriteError;
+    // A vanished device keeps signalling; report it once and close the port
+    // so that the event loop does not spin on it.
+    if (lost && deviceLost_) return;
+    if (lost) deviceLost_ = true;
+    try {
+        if ((Events & evError) && OnError) OnError(this, static_cast<unsigned>(error));
+    } catch (...) {
+        vcl::ShowEscapedException(std::current_exception());
+    }
+    if (lost) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (deviceLost_ && Connected()) {
+                try {
+                    SetConnected(false);
+                } catch (...) {
+                    vcl::ShowEscapedException(std::current_exception());
+                }
+            }
+        }, Qt::QueuedConnection);
+    }
+}
+
+QStringList SystemSerialPorts()
+{
+    QStringList out;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (!out.contains(info.systemLocation())) out << info.systemLocation();
+    // Bluetooth serial links are not always reported with a device of their own.
+    const QDir dev(QStringLiteral("/dev"));
+    for (const QString& name : dev.entryList({QStringLiteral("rfcomm*")}, QDir::System | QDir::Files, QDir::Name)) {
+        const QString path = dev.absoluteFilePath(name);
+        if (!out.contains(path)) out << path;
+    }
+    return out;
+}
+
+QString SerialDevicePath(const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char('/')) || n.isEmpty()) return n;
+    return QStringLiteral("/dev/") + n;
+}
+
+// --- myComPort -------------------------------------------------------------
+
+namespace {
+speed_t ToSpeed(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+} // namespace
+
+myComPort::myComPort() : Dcb(new TDcb)
+{
+    Dcb->Device = new termios{};
+}
+
+myComPort::~myComPort()
+{
+    if (IsOpen) Close();
+    delete Dcb->Device;
+    delete Dcb;
+}
+
+bool myComPort::Open(const QString& portName)
+{
+    const QByteArray path = QFile::encodeName(SerialDevicePath(portName));
+    // Non-blocking, so that a device waiting for its carrier cannot hang the window.
+    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        vcl::ShowMessage(QStringLiteral("Erreur ouverture port."));
+        IsOpen = false;
+        return false;
+    }
+    ::ioctl(fd, TIOCEXCL);   // no sharing
+    Handle = fd;
+    IsOpen = true;
+
+    // Keep the device's stop bits and flow control; set the baud rate, 8 data
+    // bits, no parity, and a raw line (no echo, no line editing, no
+    // character translation) as a serial port has on the original system.
+    termios& tio = *Dcb->Device;
+    if (::tcgetattr(fd, &tio) == 0) {
+        const speed_t speed = ToSpeed(Dcb->BaudRate);
+        if (speed != B0) {
+            ::cfsetispeed(&tio, speed);
+            ::cfsetospeed(&tio, speed);
+        }
+        tio.c_cflag &= ~(CSIZE | PARENB | PARODD);
+        tio.c_cflag |= CS8 | CREAD | CLOCAL;
+        tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
+        tio.c_oflag &= ~OPOST;
+        tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+    Purge();
+
+    if (OnAfterOpen) {
+        try {
+            OnAfterOpen(nullptr);
+        } catch (...) {
+            vcl::ShowEscapedException(std::current_exception());
+        }
+    }
+    // A Close from inside the open callback ends the loop before it starts.
+    Listening = IsOpen;
+    while (Listening) {
+        try {
+            ReadNext(ReadTimeout);
+        } catch (...) {
+            // A handler failing on one reply must not end the loop with the
+            // port left open.
+            vcl::ShowEscapedException(std::current_exception());
+        }
+        vcl::TApplication::ProcessMessages();
+    }
+    return true;
+}
+
+void myComPort::Close()
+{
+    Listening = false;
+    if (Handle >= 0) {
+        ::ioctl(Handle, TIOCNXCL);
+        ::close(Handle);
+    }
+    Handle = -1;
+    IsOpen = false;
+}
+
+void myComPort::Purge()
+{
+    if (Handle < 0) return;
+    ::tcflush(Handle, TCOFLUSH);
+    ::tcflush(Handle, TCIFLUSH);
+}
+
+int myComPort::Write(const QByteArray& text)
+{
+    if (Handle < 0) return 0;
+    int written = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (written < text.size()) {
+        const ssize_t n = ::write(Handle, text.constData() + written, static_cast<size_t>(text.size() - written));
+        if (n > 0) {
+            written += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        pollfd p{Handle, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+    }
+    return written;
+}
+
+void myComPort::ReadNext(int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    unsigned char byte = 0;
+    bool got = false;
+    if (Handle >= 0) {
+        pollfd p{Handle, POLLIN, 0};
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r > 0 && (p.revents & POLLIN)) got = ::read(Handle, &byte, 1) == 1;
+    }
+    NothingRead = !got;
+    if (!got) {
+        // A failed read (device gone) still takes its time-out: no busy loop.
+        const auto spent = std::chrono::steady_clock::now() - start;
+        const auto limit = std::chrono::milliseconds(timeoutMs);
+        if (spent < limit) std::this_thread::sleep_for(limit - spent);
+    }
+    DispatchByte(byte);
+}
+
+void myComPort::DispatchByte(unsigned char byte)
+{
+    LastByte = byte;
+    if (NothingRead) return;
+    if (OnRxChar) OnRxChar(nullptr, 1);
+    if (EventCharEnabled && byte == EventChar && OnRxFlag) OnRxFlag(nullptr);
+}

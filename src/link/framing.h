@@ -1,0 +1,41 @@
+#pragma once
+// The interface conversation reduced to plain functions: reply filter and
+// tokens, mOByDic frames and protocol names, the online test, trace texts.
+#include <QByteArray>
+#include <QString>
+
+// Short upper-case name of the kind of a reply ("ATZ", "ANSW", "MOBYACK", ...).
+using ReplyToken = QString;
+
+namespace obdlink {
+
+// ELM reply reduced to the characters the prefix table compares, lower case.
+QByteArray FilterElmReply(const QByteArray& reply);
+// Token of a filtered ELM reply; the last matching prefix row wins.
+QString ElmToken(const QByteArray& filtered);
+
+// Token of a raw mOByDic reply from its first bytes (before protocol handling).
+QString MobyToken(const QByteArray& reply);
+// Name of the protocol in a report 0x05 b1 b2; "réservé" for unknown pairs.
+QString MobyProtocolName(unsigned char b1, unsigned char b2);
+
+// The mOByDic completion tests, each on the whole buffer.
+// A refusal 0x02 0x00, or a protocol report of exactly three bytes.
+bool MobyIsRefusalOrReport(const QByteArray& buffer);
+// Exactly the acknowledgement byte 0x06.
+bool MobyIsAck(const QByteArray& buffer);
+// Exactly one data frame: 0x02, n (signed, not 0), then n bytes.
+bool MobyIsCompleteFrame(const QByteArray& buffer);
+// Lower-case hex text of the data bytes of a complete frame (empty for n <= 4).
+QByteArray MobyFrameText(const QByteArray& frame);
+
+// The link's online test on the data of a reply.
+bool PassesOnlineTest(const QByteArray& data);
+
+// Time stamp of a data trace line: the fraction of the day of `now`.
+QString TraceTimeStamp(double now);
+// Raw bytes shown on one memo line: Windows-1252, control bytes as their
+// visible symbols (a carriage return would otherwise split the line).
+QString TraceBytes(const QByteArray& bytes);
+
+} // namespace obdlink

@@ -1,0 +1,88 @@
+#pragma once
+// A main window with fresh unit state, scripted dialogs and a clock that
+// stands still (so data trace lines start with "0,5").
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "app/main1.h"
+#include "link/comport.h"
+#include "platform/application.h"
+#include "support/scripted_services.h"
+#include "support/temp_folder.h"
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitMainUnitGlobals();
+        form = std::make_unique<TForm1>();
+    }
+    void TearDown() override
+    {
+        if (AltPort && AltPort->IsOpen) AltPort->Close();
+        form.reset();
+        FinalizeMainUnitGlobals();
+    }
+
+    // ELM327 chosen in the list, as "Connecter" would record it.
+    void UseElm()
+    {
+        form->cbIf->setCurrentIndex(1);
+        InterfaceIsElm = true;
+    }
+    void UseMoby()
+    {
+        form->cbIf->setCurrentIndex(2);
+        InterfaceIsElm = false;
+    }
+
+    // A complete reply, as the framing hands it over.
+    void Reply(const QByteArray& raw)
+    {
+        ReplyBuffer = raw;
+        form->ComPort1RxFlag(nullptr);
+    }
+
+    QStringList Status() const { return form->Memo5->Lines(); }
+    QStringList Data() const { return form->meData->Lines(); }
+    // Commands traced by SendCommand, in order ("atz\r" shows as "atz␍").
+    QStringList Sent() const
+    {
+        QStringList out;
+        for (const QString& l : Data())
+            if (l.startsWith(QStringLiteral("0,5>>"))) out << l.mid(5);
+        return out;
+    }
+    QString Panel() const { return form->StatusBar->PanelText(1); }
+
+    // Runs events until cond holds or the deadline passes. Inside the
+    // alternate port's loop the port is read here too, as the loop would.
+    static bool WaitUntil(const std::function<bool()>& cond, int ms = 8000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > ms) return false;
+            if (AltPort && AltPort->Listening) AltPort->ReadNext(5);
+            else QThread::msleep(2);
+            vcl::TApplication::ProcessMessages();
+        }
+        return true;
+    }
+
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    FakeClock clock{46000.5};
+    std::unique_ptr<TForm1> form;
+};
+
+inline QString Cr(const char* s)
+{
+    // Commands as the data trace shows them: the carriage return as its symbol.
+    return QString::fromUtf8(s).replace(QLatin1Char('\r'), QChar(0x240D));
+}

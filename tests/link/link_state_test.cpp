@@ -1,0 +1,312 @@
+// The connection sequence driven reply by reply, without a port.
+#include "link_fixture.h"
+
+#include "link/framing.h"
+
+namespace {
+
+class LinkStateTest : public LinkTest {
+protected:
+    // Echo off: "ate0" sent, waiting for its confirmation.
+    void ToEchoOff()
+    {
+        UseElm();
+        form->ComPort1AfterOpen(nullptr);
+        form->tResetTimer(form->tReset);
+        Reply("ATZ\r\r\rELM327 v1.5\r\r>");
+        ASSERT_EQ(LinkState, 2);
+    }
+    void ToProbe()
+    {
+        ToEchoOff();
+        Reply("ATE0\rOK\r\r>");
+        ASSERT_EQ(LinkState, 3);
+        form->tInitrpmTimer(form->tInitrpm);
+    }
+    void ToOnline()
+    {
+        ToProbe();
+        Reply("41 0C 1A F8 \r\r>");
+        ASSERT_TRUE(ObdOnline);
+    }
+};
+
+TEST_F(LinkStateTest, ElmSequenceReachesOnlineWithItsTraceLines)
+{
+    UseElm();
+    form->ComComboBox1->setEditText(QStringLiteral("/dev/ttyUSB0"));
+    form->ComPort1AfterOpen(form->btReset);
+    EXPECT_EQ(LinkState, 1);
+    EXPECT_TRUE(form->tReset->isActive());
+    EXPECT_EQ(form->tReset->interval(), 2000);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
+    EXPECT_TRUE(Sent().isEmpty());   // "atz" waits for the timer
+
+    form->tResetTimer(form->tReset);
+    EXPECT_FALSE(form->tReset->isActive());
+    EXPECT_EQ(Sent(), QStringList{Cr("atz\r")});
+
+    Reply("ATZ\r\r\rELM327 v1.5\r\r>");
+    EXPECT_EQ(LinkState, 2);
+    EXPECT_TRUE(form->toTimer->isActive());
+    EXPECT_EQ(Sent().last(), Cr("ate0\r"));
+
+    Reply("ATE0\rOK\r\r>");
+    EXPECT_EQ(LinkState, 3);
+    EXPECT_TRUE(form->tInitrpm->isActive());
+    EXPECT_FALSE(form->toTimer->isActive());
+
+    form->tInitrpmTimer(form->tInitrpm);
+    EXPECT_FALSE(form->tInitrpm->isActive());
+    EXPECT_TRUE(form->toTimer->isActive());
+    EXPECT_EQ(Sent().last(), Cr("010c\r"));
+
+    Reply("41 0C 1A F8 \r\r>");
+    EXPECT_TRUE(ObdOnline);
+    EXPECT_FALSE(Connecting);
+    EXPECT_FALSE(form->toTimer->isActive());
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_TRUE(form->btCmd->isEnabled());
+    EXPECT_TRUE(form->btVisDiag->isEnabled());
+    EXPECT_TRUE(form->btActiveDiag->isEnabled());
+    EXPECT_TRUE(vcl::TabVisible(form->PageControl1, form->tsDiag));
+
+    const QStringList expected = {
+        QString(),
+        QStringLiteral("Ouverture du port /dev/ttyUSB0"),
+        QStringLiteral("Réinitialisation de l'interface"),
+        QStringLiteral("Interface ELM323 détectée."),
+        QStringLiteral("atzelm327v15 : ATZ 2"),
+        QStringLiteral("ate0ok : ATE0 3"),
+        QStringLiteral("Connexion OBD établie."),
+        QStringLiteral("410c1af8 : ANSW 3"),
+    };
+    EXPECT_EQ(Status(), expected);
+    // The data trace: title, then each command and each raw reply.
+    const QStringList data = Data();
+    EXPECT_EQ(data.first(), QStringLiteral("#Varlim >> suivi des données"));
+    EXPECT_TRUE(data.contains(QStringLiteral("0,5<<41 0C 1A F8 ") + QChar(0x240D) + QChar(0x240D) + QStringLiteral(">")));
+}
+
+TEST_F(LinkStateTest, AnyFirstReplyMovesOnEvenBeforeAtzIsSent)
+{
+    UseElm();
+    form->ComPort1AfterOpen(nullptr);
+    Reply("?\r>");
+    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(Sent(), QStringList{Cr("ate0\r")});
+    EXPECT_TRUE(form->tReset->isActive());
+    form->tResetTimer(form->tReset);
+    EXPECT_EQ(Sent(), (QStringList{Cr("ate0\r"), Cr("atz\r")}));
+}
+
+TEST_F(LinkStateTest, BusInitBeforeTheAnswerPassesAndIsLogged)
+{
+    ToProbe();
+    Reply("BUS INIT: ...OK\r41 0C 1A F8 \r\r>");
+    EXPECT_TRUE(ObdOnline);
+    const QStringList s = Status();
+    EXPECT_TRUE(s.contains(QStringLiteral("Initialisation bus OK.")));
+    EXPECT_EQ(s.last(), QStringLiteral("businitok410c1af8 : BUS_OK 3"));
+}
+
+TEST_F(LinkStateTest, OnlineTestFormsInProbe)
+{
+    struct Case { QByteArray data; bool online; };
+    const Case cases[] = {
+        {"410c1af8", true},
+        {"businitok410c0000", true},
+        {"6", true},
+        {QByteArray("\x05\x00\x08", 3), true},
+        {QByteArray("\x06", 1), false},
+        {"searchin410c1af8", false},
+        {"410d20", false},
+    };
+    for (const Case& c : cases) {
+        InitMainUnitGlobals();
+        form = std::make_unique<TForm1>();
+        UseElm();
+        Connecting = true;
+        LinkState = 3;
+        EXPECT_TRUE(form->HandleLinkReply(c.data, QStringLiteral("UNDEF"))) << c.data.toHex().constData();
+        EXPECT_EQ(ObdOnline, c.online) << c.data.toHex().constData();
+    }
+}
+
+TEST_F(LinkStateTest, NoDataInProbeStopsTheSequence)
+{
+    ToProbe();
+    const int sent = Sent().size();
+    Reply("NO DATA\r\r>");
+    EXPECT_FALSE(ObdOnline);
+    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(Sent().size(), sent);
+    EXPECT_FALSE(form->toTimer->isActive());
+    EXPECT_EQ(UnexpectedReplyCount, 0);
+    EXPECT_EQ(Status().mid(Status().size() - 2),
+              (QStringList{QStringLiteral("Erreur fatale : PID non supporté par le calculateur"), QStringLiteral("nodata : NODATA 3")}));
+}
+
+TEST_F(LinkStateTest, UnexpectedReplyInProbeIsTracedAndRetried)
+{
+    ToProbe();
+    Reply("SEARCHING...\r\r>");
+    EXPECT_TRUE(Data().contains(QStringLiteral("Réponse non attendue : searchin")));
+    EXPECT_EQ(Sent().last(), Cr("010c\r"));
+    EXPECT_EQ(UnexpectedReplyCount, 1);
+    EXPECT_FALSE(form->toTimer->isActive());
+}
+
+TEST_F(LinkStateTest, FifteenthUnexpectedReplyResetsAndStillResendsAte0)
+{
+    ToEchoOff();
+    for (int i = 1; i <= 14; ++i) Reply("?\r>");
+    EXPECT_FALSE(Status().contains(QStringLiteral("Trop de réponses hors contexte, réinitialisation")));
+    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(UnexpectedReplyCount, 14);
+    const int sent = Sent().size();
+    Reply("?\r>");
+    EXPECT_EQ(Status().count(QStringLiteral("Trop de réponses hors contexte, réinitialisation")), 1);
+    EXPECT_EQ(UnexpectedReplyCount, 0);
+    EXPECT_EQ(LinkState, 1);
+    EXPECT_TRUE(form->tReset->isActive());
+    EXPECT_EQ(Sent().mid(sent), QStringList{Cr("ate0\r")});
+}
+
+TEST_F(LinkStateTest, UnexpectedCountSurvivesAConnectionAndResetsEveryFifteen)
+{
+    UseElm();
+    Connecting = true;
+    const QString line = QStringLiteral("Trop de réponses hors contexte, réinitialisation");
+    for (int i = 1; i <= 10; ++i) form->HandleUnexpectedReply(3, "x");
+    // A successful connection in between does not restart the count.
+    form->SetOnline(true);
+    form->SetOnline(false);
+    for (int i = 11; i <= 29; ++i) {
+        form->HandleUnexpectedReply(3, "x");
+        EXPECT_EQ(Status().count(line), i >= 15 ? 1 : 0) << i;
+    }
+    form->HandleUnexpectedReply(3, "x");
+    EXPECT_EQ(Status().count(line), 2);
+}
+
+TEST_F(LinkStateTest, FifthTimeoutResets)
+{
+    ToEchoOff();
+    for (int i = 1; i <= 4; ++i) form->toTimerTimer(form->toTimer);
+    EXPECT_EQ(Status().count(QStringLiteral("Timeout.")), 4);
+    EXPECT_FALSE(Status().contains(QStringLiteral("Trop de timeouts, réinitialisation")));
+    EXPECT_EQ(Sent().count(Cr("ate0\r")), 5);   // the first and four repeats
+    form->toTimerTimer(form->toTimer);
+    EXPECT_TRUE(Status().contains(QStringLiteral("Trop de timeouts, réinitialisation")));
+    EXPECT_EQ(TimeoutCount, 0);
+    EXPECT_EQ(LinkState, 1);
+    // The reset left LinkState 1: nothing is resent by this time-out.
+    EXPECT_EQ(Sent().count(Cr("ate0\r")), 5);
+}
+
+TEST_F(LinkStateTest, TimeoutResendsTheEngineSpeedRequestWhileStreaming)
+{
+    ToOnline();
+    RpmViewOn = true;
+    form->toTimerTimer(form->toTimer);
+    EXPECT_EQ(Sent().last(), Cr("010c\r"));
+    RpmViewOn = false;
+    const int sent = Sent().size();
+    form->toTimerTimer(form->toTimer);
+    EXPECT_EQ(Sent().size(), sent);
+}
+
+TEST_F(LinkStateTest, BusErrorWhileOnlineTakesTheLinkThroughTheSequence)
+{
+    ToOnline();
+    RpmViewOn = true;
+    DiagPollingOn = true;
+    Reply("BUS ERROR\r\r>");
+    EXPECT_FALSE(ObdOnline);
+    EXPECT_TRUE(Connecting);
+    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_TRUE(RpmViewOn);
+    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
+    EXPECT_FALSE(form->btCmd->isEnabled());
+    EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
+    const QStringList s = Status();
+    EXPECT_EQ(s.last(), QStringLiteral("buserror : BUS_ERR 1"));
+    EXPECT_TRUE(s.contains(QStringLiteral("Erreur fatale bus, réintialisation.")));
+
+    // Back online: no engine-speed request follows by itself.
+    form->tResetTimer(form->tReset);
+    Reply("ELM327 v1.5\r\r>");
+    Reply("OK\r\r>");   // not the echo-off confirmation
+    Reply("ATE0\rOK\r\r>");
+    form->tInitrpmTimer(form->tInitrpm);
+    Reply("41 0C 1A F8 \r\r>");
+    EXPECT_TRUE(ObdOnline);
+    EXPECT_FALSE(form->toTimer->isActive());
+    EXPECT_EQ(Sent().last(), Cr("010c\r"));
+}
+
+TEST_F(LinkStateTest, IdleRepliesOnlyLogTheBanner)
+{
+    UseElm();
+    EXPECT_FALSE(form->HandleLinkReply("elm327v15", QStringLiteral("ATZ")));
+    EXPECT_EQ(Status(), QStringList{QStringLiteral("Interface ELM323 détectée.")});
+    Connecting = false;
+    EXPECT_FALSE(form->HandleLinkReply("businitok", QStringLiteral("BUS_OK")));
+    EXPECT_EQ(Status().size(), 1);
+}
+
+TEST_F(LinkStateTest, DisconnectLeavesTheLinkStateAlone)
+{
+    ToOnline();
+    form->Button8Click(form->Button8);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_TRUE(ObdOnline);
+    EXPECT_FALSE(form->btReset->isEnabled());
+    // The port was never open: no closing line.
+    EXPECT_FALSE(Status().contains(QStringLiteral("Fermeture du port...")));
+}
+
+TEST_F(LinkStateTest, MobyResetQueriesTheProtocolAtOnce)
+{
+    UseMoby();
+    form->ComPort1AfterOpen(nullptr);
+    EXPECT_EQ(LinkState, 3);
+    EXPECT_TRUE(MobyAwaitingAck);
+    EXPECT_FALSE(form->tReset->isActive());
+    EXPECT_TRUE(Sent().isEmpty());   // the query byte is not traced
+    EXPECT_EQ(Status().last(), QStringLiteral("Recherche du protocole mOByDic utilisé"));
+
+    ReplyBuffer.clear();
+    form->ComPort1->DeliverReceived(QByteArray("\x05\x00\x08", 3));
+    EXPECT_TRUE(ObdOnline);
+    EXPECT_EQ(Status().mid(Status().size() - 2),
+              (QStringList{QStringLiteral("Interface mOByDic, protocole détecté : KWP2000 fast init"),
+                           QStringLiteral("Connexion OBD établie.")}));
+}
+
+TEST_F(LinkStateTest, MobyWithoutProtocolStaysInProbe)
+{
+    UseMoby();
+    form->ComPort1AfterOpen(nullptr);
+    form->ComPort1->DeliverReceived(QByteArray("\x05\x00\x00", 3));
+    EXPECT_FALSE(ObdOnline);
+    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(UnexpectedReplyCount, 0);
+    EXPECT_EQ(Status().last(), QStringLiteral("Erreur interface mOByDic, aucun protocole détecté"));
+}
+
+TEST_F(LinkStateTest, TraceMemosAreEmptiedAboveThreeHundredLines)
+{
+    ToOnline();
+    form->Memo5->Clear();
+    for (int i = 0; i < 300; ++i) form->Memo5->Add(QStringLiteral("x"));
+    Reply("41 0C 1A F8 \r\r>");
+    // 300 lines are kept; the per-reply line makes 301.
+    EXPECT_EQ(form->Memo5->LineCount(), 301);
+    Reply("41 0C 1A F8 \r\r>");
+    EXPECT_EQ(Status(), QStringList{QStringLiteral("410c1af8 : ANSW 3")});
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// Both transports against the interface simulator on a pseudo-terminal.
+#include "link_fixture.h"
+
+#include <QTimer>
+#include <ctime>
+
+#include "support/obd_simulator.h"
+
+namespace {
+
+enum class Transport { ComPort1, AltPort };
+
+class TransportTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        // Short pauses keep the suite fast; the sequence is the same.
+        form->ResetIntervalMs = 30;
+        form->tInitrpm->setInterval(30);
+    }
+    void TearDown() override
+    {
+        if (sim) sim->Stop();
+        LinkTest::TearDown();
+    }
+
+    void StartSim(ObdSimulator::Mode mode)
+    {
+        sim = std::make_unique<ObdSimulator>(mode);
+        ASSERT_TRUE(sim->Start());
+        form->ComComboBox1->setEditText(sim->SlavePath());
+    }
+
+    // Clicks "Connecter". With the alternate port the click only returns when
+    // the port is closed, so `whileOpen` runs inside its loop and the port is
+    // then closed as the window's closing would.
+    void Connect(Transport t, const std::function<void()>& whileOpen)
+    {
+        form->cbAltCom->setChecked(t == Transport::AltPort);
+        if (t == Transport::ComPort1) {
+            form->Button1Click(form->Button1);
+            whileOpen();
+            return;
+        }
+        bool ran = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            ran = true;
+            whileOpen();
+            form->Button8Click(nullptr);
+        });
+        form->Button1Click(form->Button1);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(AltPort->IsOpen);
+    }
+
+    std::unique_ptr<ObdSimulator> sim;
+};
+
+struct Route { ObdSimulator::Mode mode; int cbIf; Transport transport; const char* banner; };
+
+class ElmRouteTest : public TransportTest, public ::testing::WithParamInterface<Route> {};
+
+TEST_P(ElmRouteTest, ReachesOnlineWithTheExactStatusTrace)
+{
+    const Route r = GetParam();
+    StartSim(r.mode);
+    form->cbIf->setCurrentIndex(r.cbIf);
+    QStringList status;
+    Connect(r.transport, [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        status = Status();
+    });
+    const QStringList expected = {
+        QString(),
+        QStringLiteral("Ouverture du port ") + sim->SlavePath(),
+        QStringLiteral("Réinitialisation de l'interface"),
+        QStringLiteral("Interface ELM323 détectée."),
+        QStringLiteral("atz") + QString::fromLatin1(r.banner) + QStringLiteral(" : ATZ 2"),
+        QStringLiteral("ate0ok : ATE0 3"),
+        QStringLiteral("Connexion OBD établie."),
+        QStringLiteral("410c1af8 : ANSW 3"),
+    };
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(sim->Commands(), (QList<QByteArray>{"atz", "ate0", "010c"}));
+    EXPECT_EQ(sim->LineBaudRate(), 9600);
+    EXPECT_TRUE(form->btReset->isEnabled() || r.transport == Transport::AltPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, ElmRouteTest,
+    ::testing::Values(Route{ObdSimulator::Mode::Elm327, 1, Transport::ComPort1, "elm327v15"},
+                      Route{ObdSimulator::Mode::Elm327, 1, Transport::AltPort, "elm327v15"},
+                      Route{ObdSimulator::Mode::Elm323, 0, Transport::ComPort1, "elm323v20"},
+                      Route{ObdSimulator::Mode::Elm323, 0, Transport::AltPort, "elm323v20"}));
+
+class MobyRouteTest : public TransportTest, public ::testing::WithParamInterface<Transport> {};
+
+TEST_P(MobyRouteTest, ReachesOnlineAndCompletesARequestCycle)
+{
+    StartSim(ObdSimulator::Mode::Moby);
+    form->cbIf->setCurrentIndex(2);
+    QStringList status;
+    QStringList data;
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        status = Status();
+        form->SendCommand("010c\r");
+        ASSERT_TRUE(WaitUntil([this] { return Data().contains(QStringLiteral("0,5<<410c1af8")); }));
+        data = Data();
+    });
+    // The message box comes first, with its OK button.
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Veuillez connecter l'interface, contact mis, et attendre que la LED \"connection\" s'allume, "
+                             "puis cliquer sur OK."));
+    const QStringList expected = {
+        QString(),
+        QStringLiteral("Ouverture du port ") + sim->SlavePath(),
+        QStringLiteral("Recherche du protocole mOByDic utilisé"),
+        QStringLiteral("Interface mOByDic, protocole détecté : KWP2000 fast init"),
+        QStringLiteral("Connexion OBD établie."),
+    };
+    EXPECT_EQ(status, expected);
+    // Query, request start, then mode and PID after the acknowledgement.
+    EXPECT_EQ(sim->Received(), QByteArray("\x05\x02\x01\x0c", 4));
+    const QStringList tail = data.mid(data.indexOf(QStringLiteral("0,5>>010c") + QChar(0x240D)));
+    EXPECT_EQ(tail, (QStringList{QStringLiteral("0,5>>010c") + QChar(0x240D), QStringLiteral("0,5<<") + QChar(0x2406),
+                                 QStringLiteral("0,5<<410c1af8")}));
+    EXPECT_EQ(sim->LineBaudRate(), 9600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, MobyRouteTest, ::testing::Values(Transport::ComPort1, Transport::AltPort));
+
+class BothTransports : public TransportTest, public ::testing::WithParamInterface<Transport> {};
+
+TEST_P(BothTransports, RepliesInPiecesCompleteOnceEach)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    sim->SetReplyChunks(4, 10);
+    form->cbIf->setCurrentIndex(1);
+    Connect(GetParam(), [&] { ASSERT_TRUE(WaitUntil([] { return ObdOnline; })); });
+    QStringList replies;
+    for (const QString& l : Data())
+        if (l.startsWith(QStringLiteral("0,5<<"))) replies << l.mid(5);
+    const QChar cr(0x240D);
+    EXPECT_EQ(replies, (QStringList{QStringLiteral("atz") + cr + cr + cr + QStringLiteral("ELM327 v1.5") + cr + cr + QStringLiteral(">"),
+                                    QStringLiteral("ate0") + cr + QStringLiteral("OK") + cr + cr + QStringLiteral(">"),
+                                    QStringLiteral("41 0C 1A F8 ") + cr + cr + QStringLiteral(">")}));
+}
+
+TEST_P(BothTransports, ThirtyEightThousandBaudIsSetOnTheLine)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->rb38400->setChecked(true);
+    int baud = 0;
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return LinkState >= 1; }));
+        baud = sim->LineBaudRate();
+    });
+    EXPECT_EQ(baud, 38400);
+}
+
+TEST_P(BothTransports, SearchingFirstIsRetriedThenOnline)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    sim->SetFirstRequest(ObdSimulator::FirstRequest::Searching);
+    form->cbIf->setCurrentIndex(1);
+    Connect(GetParam(), [&] { ASSERT_TRUE(WaitUntil([] { return ObdOnline; })); });
+    EXPECT_TRUE(Data().contains(QStringLiteral("Réponse non attendue : searchin410c1af8")));
+    // The retry of an unchanged command is a bare carriage return.
+    EXPECT_EQ(sim->Commands(), (QList<QByteArray>{"atz", "ate0", "010c", ""}));
+    EXPECT_EQ(UnexpectedReplyCount, 1);
+}
+
+TEST_P(BothTransports, EndlessDataWithoutPromptThenResetRecovers)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    bool responsive = false;
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        sim->SetFlood(true);
+        ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.size() > 2000; }));
+        // The window keeps handling its events while the flood goes on.
+        bool fired = false;
+        QTimer::singleShot(20, form.get(), [&] { fired = true; });
+        responsive = WaitUntil([&] { return fired; }, 3000);
+        sim->SetFlood(false);
+        QThread::msleep(50);
+        sim->Inject("\r>");   // ends the junk so the line is quiet again
+        ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.isEmpty(); }));
+        form->btReset->click();
+        ASSERT_TRUE(WaitUntil([] { return !ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    });
+    EXPECT_TRUE(responsive);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+}
+
+TEST_P(BothTransports, GarbageAndOversizedMobyLengthsLeaveResetWorking)
+{
+    StartSim(ObdSimulator::Mode::Moby);
+    form->cbIf->setCurrentIndex(2);
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        // A request whose frame has a length byte of 0x85: never completes.
+        sim->QueueReply(QByteArray("\x06", 1));
+        form->SendCommand("010c\r");
+        ASSERT_TRUE(WaitUntil([] { return MobyAwaitingData; }));
+        sim->Inject(QByteArray("\x02\x85\x48\x6b\x10\x41\x0c\x1a\xf8\x00", 10));
+        QByteArray junk;
+        std::srand(7);
+        for (int i = 0; i < 600; ++i) junk.append(static_cast<char>(std::rand() & 0xFF));
+        sim->Inject(junk);
+        // Everything arrives; nothing of it completes a reply.
+        ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.size() == 610; }));
+        form->btReset->click();
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline && ReplyBuffer.isEmpty(); }));
+    });
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, BothTransports, ::testing::Values(Transport::ComPort1, Transport::AltPort));
+
+TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->Button1Click(form->Button1);
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    form->SendCommand("010d\r");
+    form->SendCommand("010d\r");
+    form->SendCommand("Lxyz");
+    ASSERT_TRUE(WaitUntil([this] { return sim->Commands().size() >= 5; }));
+    QThread::msleep(50);
+    EXPECT_TRUE(sim->Received().endsWith("010c\r010d\r\r"));
+    EXPECT_EQ(sim->Commands().mid(3), (QList<QByteArray>{"010d", ""}));
+    EXPECT_EQ(LastCommand, QByteArray("010d\r"));
+    EXPECT_EQ(Sent().mid(Sent().size() - 3), (QStringList{Cr("010d\r"), Cr("010d\r"), QStringLiteral("Lxyz")}));
+}
+
+TEST_F(TransportTest, ConnectingAgainNeitherReopensNorResets)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->Button1Click(form->Button1);
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    const int lines = Status().size();
+    form->Button1Click(form->Button1);
+    EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
+    EXPECT_TRUE(Connecting);
+    EXPECT_EQ(LinkState, 0);
+    EXPECT_TRUE(form->btReset->isEnabled());
+    QThread::msleep(100);
+    vcl::TApplication::ProcessMessages();
+    EXPECT_EQ(Status().size(), lines);
+    EXPECT_EQ(sim->CommandCount("atz"), 1);
+}
+
+TEST_F(TransportTest, DisconnectClosesComPort1WithItsLine)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->Button1Click(form->Button1);
+    ASSERT_TRUE(form->ComPort1->Connected());
+    form->Button8Click(form->Button8);
+    EXPECT_FALSE(form->ComPort1->Connected());
+    EXPECT_FALSE(form->btReset->isEnabled());
+    EXPECT_EQ(Status().last(), QStringLiteral("Fermeture du port..."));
+    form->Button8Click(form->Button8);
+    EXPECT_EQ(Status().count(QStringLiteral("Fermeture du port...")), 1);
+}
+
+TEST_F(TransportTest, DisconnectLeavesTheAlternatePortOpenUntilTheWindowCloses)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->cbAltCom->setChecked(true);
+    bool stillOpen = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->Button8Click(form->Button8);
+        vcl::TApplication::ProcessMessages();
+        stillOpen = AltPort->IsOpen && AltPort->Listening;
+        EXPECT_FALSE(form->btReset->isEnabled());
+        form->close();   // the close query ends the read loop
+    });
+    form->Button1Click(form->Button1);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(AltPort->IsOpen);
+}
+
+TEST_F(TransportTest, PulledDeviceShowsThePortErrorOnComPort1)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->Button1Click(form->Button1);
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    sim->Vanish();
+    ASSERT_TRUE(WaitUntil([this] { return !form->ComPort1->Connected(); }));
+    EXPECT_EQ(Status().count(QStringLiteral("Erreur sur le port.")), 1);
+    // Reset does not crash on a closed port, and the window still closes.
+    form->btReset->setEnabled(true);
+    form->btReset->click();
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(TransportTest, PulledDeviceLeavesTheAlternateLoopWaitingCalmly)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->cbAltCom->setChecked(true);
+    double cpuShare = 1;
+    bool listening = false;
+    std::clock_t c0 = 0;
+    QElapsedTimer wall;
+    QTimer::singleShot(0, form.get(), [&] {
+        const bool online = WaitUntil([] { return ObdOnline; });
+        EXPECT_TRUE(online);
+        sim->Vanish();
+        c0 = std::clock();
+        wall.start();
+        // The loop itself runs on its own for a while before the window closes.
+        QTimer::singleShot(400, form.get(), [&] {
+            cpuShare = double(std::clock() - c0) / CLOCKS_PER_SEC / (wall.elapsed() / 1000.0);
+            listening = AltPort->Listening;
+            form->close();
+        });
+    });
+    form->Button1Click(form->Button1);
+    EXPECT_TRUE(listening);
+    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_LT(cpuShare, 0.5);
+}
+
+TEST_F(TransportTest, AlternatePortThatCannotOpen)
+{
+    UseElm();
+    form->cbIf->setCurrentIndex(1);
+    form->cbAltCom->setChecked(true);
+    form->ComComboBox1->setEditText(QStringLiteral("/nonexistent/tty"));
+    form->Button1Click(form->Button1);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Erreur ouverture port.")});
+    EXPECT_TRUE(form->btReset->isEnabled());
+    EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
+    EXPECT_EQ(LinkState, 0);
+    EXPECT_FALSE(AltPort->IsOpen);
+}
+
+TEST_F(TransportTest, ComPort1ThatCannotOpenRaisesAndSkipsTheRest)
+{
+    form->cbIf->setCurrentIndex(1);
+    form->ComComboBox1->setEditText(QStringLiteral("/nonexistent/tty"));
+    EXPECT_THROW(form->Button1Click(form->Button1), EComPort);
+    EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
+    EXPECT_TRUE(Connecting);
+    EXPECT_FALSE(form->btReset->isEnabled());
+    EXPECT_TRUE(Status().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+#include "obd_simulator.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+QByteArray Hex2(int v)
+{
+    return QByteArray::number(v & 0xFF, 16).rightJustified(2, '0').toUpper();
+}
+
+int SpeedToInt(speed_t s)
+{
+    switch (s) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+} // namespace
+
+ObdSimulator::ObdSimulator(Mode mode) : mode_(mode) {}
+
+ObdSimulator::~ObdSimulator() { Stop(); }
+
+bool ObdSimulator::Start()
+{
+    if (running_) return true;
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0) return false;
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        ::close(master_);
+        master_ = -1;
+        return false;
+    }
+    const char* name = ::ptsname(master_);
+    if (!name) {
+        ::close(master_);
+        master_ = -1;
+        return false;
+    }
+    slavePath_ = QString::fromLocal8Bit(name);
+    // Never block on a line nobody reads.
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Keep one slave descriptor open so that the line exists between the
+    // program's openings; it is never read.
+    slaveKeep_ = ::open(name, O_RDWR | O_NOCTTY);
+    // A serial line carries bytes as they are: no echo, no translation.
+    termios tio{};
+    if (::tcgetattr(master_, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::cfsetispeed(&tio, B9600);
+        ::cfsetospeed(&tio, B9600);
+        ::tcsetattr(master_, TCSANOW, &tio);
+    }
+    start_ = std::chrono::steady_clock::now();
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void ObdSimulator::Stop()
+{
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    if (master_ >= 0) ::close(master_);
+    if (slaveKeep_ >= 0) ::close(slaveKeep_);
+    master_ = slaveKeep_ = -1;
+}
+
+QString ObdSimulator::SlavePath() const { return slavePath_; }
+
+void ObdSimulator::SetRpmProfile(std::function<double(double)> profile)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    profile_ = std::move(profile);
+}
+
+void ObdSimulator::SetRpm(double rpm)
+{
+    SetRpmProfile([rpm](double) { return rpm; });
+}
+
+void ObdSimulator::SetSpeed(int kmh)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    speed_ = kmh;
+}
+
+void ObdSimulator::SetFirstRequest(FirstRequest how)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    first_ = how;
+}
+
+void ObdSimulator::SetMobyProtocol(unsigned char b1, unsigned char b2)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    protoB1_ = b1;
+    protoB2_ = b2;
+}
+
+void ObdSimulator::SetMobyRefuse(bool refuse)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    refuse_ = refuse;
+}
+
+void ObdSimulator::QueueReply(const QByteArray& raw)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued_.push_back(raw);
+}
+
+void ObdSimulator::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = silent;
+}
+
+void ObdSimulator::SetReplyChunks(int pieces, int pauseMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_ = pieces < 1 ? 1 : pieces;
+    pauseMs_ = pauseMs;
+}
+
+void ObdSimulator::Inject(const QByteArray& raw)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    injected_.push_back(raw);
+}
+
+void ObdSimulator::SetFlood(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    flood_ = on;
+}
+
+void ObdSimulator::Vanish()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        vanish_ = true;
+    }
+    // Wait until the thread has closed the line.
+    for (int i = 0; i < 2000 && running_; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (master_ < 0) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+QByteArray ObdSimulator::Received() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+}
+
+QList<QByteArray> ObdSimulator::Commands() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return commands_;
+}
+
+int ObdSimulator::CommandCount(const QByteArray& line) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(commands_.count(line));
+}
+
+int ObdSimulator::LineBaudRate() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (master_ < 0) return 0;
+    termios tio{};
+    if (::tcgetattr(master_, &tio) != 0) return 0;
+    return SpeedToInt(::cfgetospeed(&tio));
+}
+
+int ObdSimulator::Rpm() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double rpm = profile_ ? profile_(seconds) : 1726.0;
+    return static_cast<int>(std::lround(rpm));
+}
+
+void ObdSimulator::Run()
+{
+    while (running_) {
+        std::deque<QByteArray> inject;
+        bool flood = false, vanish = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            inject.swap(injected_);
+            flood = flood_;
+            vanish = vanish_;
+        }
+        if (vanish) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ::close(master_);
+            if (slaveKeep_ >= 0) ::close(slaveKeep_);
+            master_ = slaveKeep_ = -1;
+            return;
+        }
+        for (const QByteArray& b : inject) Send(b);
+        if (flood) Send("41 0C 1A F8 NO PROMPT ");
+
+        pollfd p{master_, POLLIN, 0};
+        const int r = ::poll(&p, 1, 5);
+        if (r > 0 && (p.revents & POLLIN)) {
+            char buf[256];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    received_.append(buf, static_cast<int>(n));
+                }
+                for (ssize_t i = 0; i < n; ++i) HandleByte(static_cast<unsigned char>(buf[i]));
+                continue;
+            }
+        }
+        if (r > 0 && !(p.revents & POLLIN)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void ObdSimulator::HandleByte(unsigned char b)
+{
+    if (mode_ == Mode::Moby) {
+        HandleMobyByte(b);
+        return;
+    }
+    if (b == '\r') {
+        HandleElmLine(line_);
+        line_.clear();
+    } else if (b != '\n') {
+        line_.append(static_cast<char>(b));
+    }
+}
+
+void ObdSimulator::HandleElmLine(QByteArray line)
+{
+    QByteArray queued;
+    bool silent = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        commands_.append(line);
+        silent = silent_;
+        if (!queued_.empty()) {
+            queued = queued_.front();
+            queued_.pop_front();
+        }
+    }
+    QByteArray cmd = line.toLower();
+    cmd.replace(" ", "");
+    QByteArray out;
+    if (echo_) out = line + "\r";
+    if (cmd.isEmpty()) cmd = lastCmd_;   // a bare carriage return repeats
+    else lastCmd_ = cmd;
+    if (!queued.isNull()) {
+        if (!silent) Send(queued);
+        return;
+    }
+    if (silent) return;
+    Send(out + ElmAnswer(cmd));
+}
+
+QByteArray ObdSimulator::ElmAnswer(const QByteArray& cmd)
+{
+    static const QByteArray end("\r\r>");
+    if (cmd.isEmpty()) return ">";
+    if (cmd == "atz") {
+        echo_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            firstPending_ = true;
+        }
+        return "\r\r" + QByteArray(mode_ == Mode::Elm327 ? "ELM327 v1.5" : "ELM323 v2.0") + end;
+    }
+    if (cmd == "ate0") {
+        echo_ = false;
+        return "OK" + end;
+    }
+    if (cmd == "ate1") {
+        echo_ = true;
+        return "OK" + end;
+    }
+    if (cmd.startsWith("at")) return "OK" + end;
+    if (cmd.size() == 4 && cmd.startsWith("01")) {
+        QByteArray prefix;
+        int speed = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (firstPending_) {
+                if (first_ == FirstRequest::Searching) prefix = "SEARCHING...\r";
+                if (first_ == FirstRequest::BusInit) prefix = "BUS INIT: ...OK\r";
+                firstPending_ = false;
+            }
+            speed = speed_;
+        }
+        const QByteArray pid = cmd.mid(2).toUpper();
+        if (pid == "0C") {
+            const int v = std::min(std::max(Rpm() * 4, 0), 0xFFFF);
+            return prefix + "41 0C " + Hex2(v >> 8) + " " + Hex2(v) + " " + end;
+        }
+        if (pid == "0D") return prefix + "41 0D " + Hex2(speed) + " " + end;
+        return prefix + "NO DATA" + end;
+    }
+    return "?" + end;
+}
+
+void ObdSimulator::HandleMobyByte(unsigned char b)
+{
+    QByteArray queued;
+    bool silent = false, refuse = false;
+    unsigned char b1 = 0, b2 = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        silent = silent_;
+        refuse = refuse_;
+        b1 = protoB1_;
+        b2 = protoB2_;
+        if (mobyStage_ == 0 && (b == 0x05 || b == 0x02) && !queued_.empty()) {
+            queued = queued_.front();
+            queued_.pop_front();
+        }
+    }
+    switch (mobyStage_) {
+    case 0:
+        if (!queued.isNull()) {
+            if (!silent) Send(queued);
+            return;
+        }
+        if (silent) return;
+        if (b == 0x05) {
+            Send(QByteArray("\x05", 1) + char(b1) + char(b2));
+        } else if (b == 0x02) {
+            if (refuse) {
+                Send(QByteArray("\x02\x00", 2));
+            } else {
+                Send(QByteArray("\x06", 1));
+                mobyStage_ = 1;
+            }
+        }
+        break;
+    case 1:
+        mobyMode_ = b;
+        mobyStage_ = 2;
+        break;
+    default:
+        mobyStage_ = 0;
+        if (!silent) Send(MobyFrame(mobyMode_, b));
+        break;
+    }
+}
+
+QByteArray ObdSimulator::MobyFrame(unsigned char mode, unsigned char pid)
+{
+    QByteArray data;
+    data.append(char(0x40 + mode));
+    data.append(char(pid));
+    if (pid == 0x0C) {
+        const int v = std::min(std::max(Rpm() * 4, 0), 0xFFFF);
+        data.append(char(v >> 8));
+        data.append(char(v & 0xFF));
+    } else if (pid == 0x0D) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        data.append(char(speed_));
+    } else {
+        data.append(char(0));
+    }
+    QByteArray frame;
+    frame.append(char(0x02));
+    frame.append(char(data.size() + 4));
+    frame.append("\x48\x6B\x10", 3);
+    frame.append(data);
+    int sum = 0;
+    for (char c : frame) sum += static_cast<unsigned char>(c);
+    frame.append(char(sum & 0xFF));
+    return frame;
+}
+
+void ObdSimulator::Send(const QByteArray& bytes)
+{
+    int pieces = 1, pause = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces = pieces_;
+        pause = pauseMs_;
+    }
+    if (master_ < 0 || bytes.isEmpty()) return;
+    if (pieces > bytes.size()) pieces = static_cast<int>(bytes.size());
+    const int step = static_cast<int>((bytes.size() + pieces - 1) / pieces);
+    for (int at = 0; at < bytes.size(); at += step) {
+        const QByteArray part = bytes.mid(at, step);
+        int done = 0, idle = 0;
+        while (done < part.size()) {
+            const ssize_t n = ::write(master_, part.constData() + done, static_cast<size_t>(part.size() - done));
+            if (n > 0) {
+                done += static_cast<int>(n);
+                idle = 0;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return;
+            } else {
+                // Nobody reads the line: drop the rest rather than hang.
+                if (!running_ || ++idle > 200) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        if (at + step < bytes.size() && pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+}
