@@ -7,7 +7,7 @@
 void TForm1::ProcessReply(QByteArray data, const QString& token)
 {
     // Streaming condition, taken once for the whole pass.
-    [[maybe_unused]] const bool streaming = !Connecting && ObdOnline && RpmViewOn && !DiagPollingOn;
+    const bool streaming = StreamConditionHolds();
 
     if (token == QLatin1String("MOBYFALSEREQ")) StatusTrace(QStringLiteral("Commande non reconnue."));
 
@@ -35,4 +35,10 @@ void TForm1::ProcessReply(QByteArray data, const QString& token)
     toTimer->SetEnabled(false);
 
     if (HandleLinkReply(data, token)) return;
+
+    if (GearCaptureOn) GearCaptureStep(data);
+    if (streaming &&
+        EngineSpeedStep(data, token == QLatin1String("LV0_WARN"), token == QLatin1String("MOBYFALSEREQ")))
+        return;
+    AtmosphericPressureStep(data);
 }
