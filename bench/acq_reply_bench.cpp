@@ -7,8 +7,12 @@
 //
 // Each reply is the raw text of an ELM interface ("41 0C xx xx \r\r>") completed
 // by ComPort1RxFlag: data trace, classification, dispatcher pass (gauge, sample,
-// redraw of the whole run, next request), status line. The window is shown and
-// its pending paints run after every reply, as the message loop would.
+// redraw of the run view, next request), status line. The clock moves on by
+// 1/240 s per reply, the pace of a 38400-baud interface, so the time axis grows
+// to 50 s as on the road. The window is shown on the acquisition tab and its
+// pending repaints run after every reply, as the message loop would run them.
+// The run is recorded twice: with the trace memos on screen, then with them
+// hidden, to show their share of the repaint.
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -16,35 +20,29 @@
 
 #include "app/main1.h"
 #include "platform/application.h"
+#include "platform/services.h"
 
-int main(int argc, char** argv)
+namespace {
+
+class WireClock : public vcl::ClockService {
+public:
+    double Now() override { return now; }
+    void Tick() { now += 1.0 / 240.0 / 86400.0; }
+    double now = 46000.5;
+};
+
+struct Figures {
+    std::vector<double> pass, paint;
+};
+
+Figures Record(TForm1& form, WireClock& clock)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    vcl::TApplication app(argc, argv);
-    app.SetTitle(QStringLiteral("Varlim"));
-    vcl::SetDecimalSeparator(QLatin1Char(','));
-    InitMainUnitGlobals();
-
-    TForm1 form;
-    form.show();
-    form.PageControl1->setCurrentWidget(form.TabSheet3);
-    vcl::TApplication::ProcessMessages();
-
-    // Online with the view on, armed from 0 rpm, nothing written to a port.
-    NoTransmit = true;
-    InterfaceIsElm = true;
-    ObdOnline = true;
-    Connecting = false;
     form.edRstart->setText(QStringLiteral("0"));
     form.edRstop->setText(QStringLiteral("0"));
-    RpmViewOn = true;
-    AcquisitionArmed = true;
-    RunSampleCount = 0;
-
-    constexpr int kBucket = 1000;
-    std::vector<double> pass, paint;
-    pass.reserve(RunSampleCapacity);
-    paint.reserve(RunSampleCapacity);
+    form.btWrpmClick(nullptr);
+    Figures f;
+    f.pass.reserve(RunSampleCapacity);
+    f.paint.reserve(RunSampleCapacity);
     QElapsedTimer t;
     int i = 0;
     while (RunSampleCount < RunSampleCapacity && RpmViewOn) {
@@ -53,39 +51,89 @@ int main(int argc, char** argv)
         char reply[32];
         std::snprintf(reply, sizeof reply, "41 0C %02X %02X \r\r>", (rpm * 4) >> 8, (rpm * 4) & 0xFF);
         ReplyBuffer = QByteArray(reply);
+        clock.Tick();
         t.start();
         form.ComPort1RxFlag(nullptr);
-        pass.push_back(t.nsecsElapsed() / 1000.0);
+        f.pass.push_back(t.nsecsElapsed() / 1000.0);
         t.start();
         vcl::TApplication::ProcessMessages();
-        paint.push_back(t.nsecsElapsed() / 1000.0);
+        f.paint.push_back(t.nsecsElapsed() / 1000.0);
         ++i;
     }
+    return f;
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * (v.size() - 1))];
+}
+
+void Report(const char* title, const Figures& f)
+{
+    constexpr std::size_t kBucket = 1000;
+    std::printf("\n%s\n", title);
+    std::printf("%-16s %11s %11s %11s %11s %11s\n", "samples held", "pass mean", "pass p99", "pass max", "paint mean",
+                "total mean");
+    for (std::size_t from = 0; from < f.pass.size(); from += kBucket) {
+        const std::size_t to = std::min(f.pass.size(), from + kBucket);
+        const std::vector<double> pass(f.pass.begin() + from, f.pass.begin() + to);
+        double ps = 0, ws = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            ps += f.pass[k];
+            ws += f.paint[k];
+        }
+        const double n = double(to - from);
+        std::printf("%5zu - %5zu   %8.1f us %8.1f us %8.1f us %8.1f us %8.1f us\n", from, to, ps / n,
+                    Percentile(pass, 0.99), *std::max_element(pass.begin(), pass.end()), ws / n, (ps + ws) / n);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    vcl::TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Varlim"));
+    vcl::SetDecimalSeparator(QLatin1Char(','));
+    InitMainUnitGlobals();
+    WireClock clock;
+    vcl::SetClock(&clock);
+
+    TForm1 form;
+    form.show();
+    vcl::SetTabVisible(form.PageControl1, form.TabSheet3, true);
+    form.PageControl1->setCurrentWidget(form.TabSheet3);
+    vcl::TApplication::ProcessMessages();
+
+    // Online, the view started by "Lancer acquisition", nothing written to a port.
+    NoTransmit = true;
+    InterfaceIsElm = true;
+    form.Button10Click(nullptr);
+
+    const Figures shown = Record(form, clock);
     if (RunSampleCount != RunSampleCapacity) {
         std::printf("recording stopped at %d samples\n", RunSampleCount);
         return 1;
     }
+    Report("Trace memos on screen (the tab as the user sees it):", shown);
 
-    std::printf("replies: %d, samples recorded: %d\n", i, RunSampleCount);
-    std::printf("%-17s %12s %12s %12s %12s\n", "samples held", "pass mean", "pass max", "paint mean", "total mean");
-    double worstTotal = 0;
-    for (std::size_t from = 0; from < pass.size(); from += kBucket) {
-        const std::size_t to = std::min(pass.size(), from + kBucket);
-        double ps = 0, pm = 0, ws = 0;
-        for (std::size_t k = from; k < to; ++k) {
-            ps += pass[k];
-            pm = std::max(pm, pass[k]);
-            ws += paint[k];
-        }
-        const double n = double(to - from);
-        worstTotal = std::max(worstTotal, (ps + ws) / n);
-        std::printf("%6zu - %6zu   %9.1f us %9.1f us %9.1f us %9.1f us\n", from, to, ps / n, pm, ws / n, (ps + ws) / n);
+    form.Memo5->hide();
+    form.meData->hide();
+    const Figures hidden = Record(form, clock);
+    Report("Trace memos hidden (repaint of the acquisition group alone):", hidden);
+
+    const std::size_t n = shown.pass.size();
+    const std::vector<double> lastPass(shown.pass.end() - 1000, shown.pass.end());
+    double passMean = 0, paintMean = 0;
+    for (std::size_t k = n - 1000; k < n; ++k) {
+        passMean += shown.pass[k] / 1000;
+        paintMean += shown.paint[k] / 1000;
     }
-    std::vector<double> last(pass.end() - kBucket, pass.end());
-    for (int k = 0; k < kBucket; ++k) last[k] += paint[pass.size() - kBucket + k];
-    std::sort(last.begin(), last.end());
-    std::printf("last %d replies (11000-12000 samples held), pass + paint: median %.1f us, p99 %.1f us, max %.1f us\n",
-                kBucket, last[kBucket / 2], last[kBucket * 99 / 100], last.back());
-    std::printf("worst bucket mean: %.1f us per reply (budget 1000 us)\n", worstTotal);
+    std::printf("\nAt 11000-12000 samples: reply path %.1f us mean (p99 %.1f us), window repaint %.1f us mean, "
+                "total %.1f us per reply. Budget 1000 us.\n",
+                passMean, Percentile(lastPass, 0.99), paintMean, passMean + paintMean);
+    vcl::SetClock(nullptr);
     return 0;
 }
