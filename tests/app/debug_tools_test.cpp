@@ -198,3 +198,28 @@ TEST_F(DebugTools, MobyDicRecordsNothingFromTheUpperCaseText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DebugAutoSelection, LoadsAndSelectsThe25thVehicleOfTheList)
+{
+    TempProgramFolder folder;
+    ScriptedDialogs dialogs;
+    QByteArray ini = "[liste]\r\n";
+    for (int i = 30; i >= 1; --i) ini += QByteArray("V") + QByteArray::number(i).rightJustified(2, '0') + "=x\r\n";
+    ini += "[V25]\r\ncouple conique=4,06\r\n1e=3,73\r\n2e=2,05\r\n3e=1,32\r\n4e=0,97\r\n5e=0,79\r\n6e=0\r\n"
+           "v1e=7,33\r\nv2e=13,35\r\nv3e=20,73\r\nv4e=28,21\r\nv5e=34,64\r\nv6e=0\r\n"
+           "jante=14\r\naspect=60\r\nlargeur=185\r\nPT=12\r\ninertieR=14\r\ninertieT=0,12\r\nSCX=0,65\r\n"
+           "altitude=1013\r\nt\xb0=18\r\nhumidite=12\r\nmasse=1050\r\nmasseeqpt=80\r\ncylindree=1390\r\nnbcyl=4\r\n";
+    folder.Write(QStringLiteral("vehicules.ini"), ini);
+    InitMainUnitGlobals();
+    TForm1 form;
+    form.DebugAutoSelect();
+    // The list is sorted, so row 24 is V25 whatever the order in the file.
+    EXPECT_EQ(form.lbVeh->currentRow(), 24);
+    EXPECT_TRUE(form.StatusBar->PanelText(0).endsWith(QStringLiteral("V25")));
+    EXPECT_EQ(form.edRv3->text(), QStringLiteral("20,73"));
+    EXPECT_TRUE(vcl::TabVisible(form.PageControl1, form.TabSheet3));
+}
+
+} // namespace
