@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <vector>
 
 #include "acquisition/run_view.h"
@@ -238,6 +239,11 @@ TEST_F(PainterMatchesFullDrawing, AnyOtherChangeRedrawsEverything)
     // The picture was touched by someone else.
     image.setPixel(200, 50, 0x123456);
     DrawAndCompare(700, 110, false);
+    {
+        QPainter p(&image);
+        p.fillRect(100, 20, 50, 50, Qt::green);
+    }
+    DrawAndCompare(700, 115, false);
     // A new run of the same length or longer in place of the old one.
     Fill(0, 200, 3000);
     DrawAndCompare(700, 120, false);
