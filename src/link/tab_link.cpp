@@ -25,37 +25,38 @@ void TForm1::BuildAcquisitionTab()
 {
     QWidget* t = TabSheet3;
 
-    gbSerial = vcl::MakeGroup(t, "gbSerial", QStringLiteral("Pilotage port série"), 5, 5, 295, 150);
-    QLabel* lbIf = vcl::MakeLabel(gbSerial, "lbIf", QStringLiteral("Interface :"), 8, 22, 60, 17);
+    // Left column; the acquisition group takes the rest of the tab.
+    gbSerial = vcl::MakeGroup(t, "gbSerial", QStringLiteral("Pilotage port série"), 5, 5, 230, 150);
+    QLabel* lbIf = vcl::MakeLabel(gbSerial, "lbIf", QStringLiteral("Interface :"), 6, 22, 60, 17);
     cbIf = vcl::MakeCombo(gbSerial, "cbIf", {QStringLiteral("ELM323"), QStringLiteral("ELM327"), QStringLiteral("mOByDic")},
-                          70, 19, 100, 22, lbIf);
+                          68, 19, 100, 22, lbIf);
     cbIf->setCurrentIndex(2);
-    QLabel* lbPort = vcl::MakeLabel(gbSerial, "lbPort", QStringLiteral("Port :"), 8, 50, 60, 17);
-    ComComboBox1 = vcl::MakeCombo(gbSerial, "ComComboBox1", SystemSerialPorts(), 70, 47, 140, 22, lbPort);
+    QLabel* lbPort = vcl::MakeLabel(gbSerial, "lbPort", QStringLiteral("Port :"), 6, 50, 60, 17);
+    ComComboBox1 = vcl::MakeCombo(gbSerial, "ComComboBox1", SystemSerialPorts(), 68, 47, 156, 22, lbPort);
     ComComboBox1->setEditable(true);
     ComComboBox1->setInsertPolicy(QComboBox::NoInsert);
     if (ComComboBox1->count() > 0) ComComboBox1->setCurrentIndex(0);
-    Label110 = vcl::MakeLabel(gbSerial, "Label110", QStringLiteral("Vitesse :"), 8, 78, 60, 17);
-    rb9600 = vcl::MakeRadio(gbSerial, "rb9600", QStringLiteral("9600"), 70, 76, 60, 20, true);
-    rb38400 = vcl::MakeRadio(gbSerial, "rb38400", QStringLiteral("38400"), 135, 76, 70, 20);
+    Label110 = vcl::MakeLabel(gbSerial, "Label110", QStringLiteral("Vitesse :"), 6, 78, 60, 17);
+    rb9600 = vcl::MakeRadio(gbSerial, "rb9600", QStringLiteral("9600"), 68, 76, 60, 20, true);
+    rb38400 = vcl::MakeRadio(gbSerial, "rb38400", QStringLiteral("38400"), 131, 76, 70, 20);
     Label110->setVisible(false);
     rb9600->setVisible(false);
     rb38400->setVisible(false);
-    Button1 = vcl::MakeButton(gbSerial, "Button1", QStringLiteral("Connecter"), 215, 18, 75, 25);
-    Button8 = vcl::MakeButton(gbSerial, "Button8", QStringLiteral("Déconnecter"), 215, 46, 75, 25);
-    btReset = vcl::MakeButton(gbSerial, "btReset", QStringLiteral("Reset"), 215, 74, 75, 25);
+    Button1 = vcl::MakeButton(gbSerial, "Button1", QStringLiteral("Connecter"), 6, 100, 72, 25);
+    Button8 = vcl::MakeButton(gbSerial, "Button8", QStringLiteral("Déconnecter"), 80, 100, 82, 25);
+    btReset = vcl::MakeButton(gbSerial, "btReset", QStringLiteral("Reset"), 164, 100, 60, 25);
     btReset->setEnabled(false);
-    cbAltCom = vcl::MakeCheckBox(gbSerial, "cbAltCom", QStringLiteral("Gestion COM alternative"), 8, 110, 200, 20);
+    cbAltCom = vcl::MakeCheckBox(gbSerial, "cbAltCom", QStringLiteral("Gestion COM alternative"), 8, 128, 200, 18);
 
-    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 295, 190);
-    Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 285, 80, QStringLiteral("Suivi de l'état de la liaison"));
-    meData = vcl::MakeMemo(GroupBox12, "meData", 5, 100, 285, 64, QStringLiteral("Suivi des données"));
+    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 230, 172);
+    Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 72, QStringLiteral("Suivi de l'état de la liaison"));
+    meData = vcl::MakeMemo(GroupBox12, "meData", 5, 92, 220, 56, QStringLiteral("Suivi des données"));
     meData->Add(QStringLiteral("#Varlim >> suivi des données"));
-    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 168, 150, 17);
+    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 150, 150, 17);
 
-    GroupBox13 = vcl::MakeGroup(t, "GroupBox13", QStringLiteral("Commande manuelle"), 5, 350, 295, 50);
-    edManuCmd = vcl::MakeEdit(GroupBox13, "edManuCmd", QString(), 5, 20, 120, 22, nullptr, QStringLiteral("Commande manuelle"));
-    btCmd = vcl::MakeButton(GroupBox13, "btCmd", QStringLiteral("Envoi manuel de commande"), 130, 18, 160, 25);
+    GroupBox13 = vcl::MakeGroup(t, "GroupBox13", QStringLiteral("Commande manuelle"), 5, 332, 230, 72);
+    edManuCmd = vcl::MakeEdit(GroupBox13, "edManuCmd", QString(), 5, 20, 220, 22, nullptr, QStringLiteral("Commande manuelle"));
+    btCmd = vcl::MakeButton(GroupBox13, "btCmd", QStringLiteral("Envoi manuel de commande"), 5, 44, 220, 24);
     btCmd->setEnabled(false);
 
     ComPort1 = new TComPort(this, "ComPort1");

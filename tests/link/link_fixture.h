@@ -68,8 +68,15 @@ protected:
         t.start();
         while (!cond()) {
             if (t.elapsed() > ms) return false;
-            if (AltPort && AltPort->Listening) AltPort->ReadNext(5);
-            else QThread::msleep(2);
+            if (AltPort && AltPort->Listening) {
+                try {
+                    AltPort->ReadNext(5);
+                } catch (...) {
+                    vcl::ShowEscapedException(std::current_exception());   // as the loop does
+                }
+            } else {
+                QThread::msleep(2);
+            }
             vcl::TApplication::ProcessMessages();
         }
         return true;

@@ -223,6 +223,53 @@ TEST_P(BothTransports, GarbageAndOversizedMobyLengthsLeaveResetWorking)
     EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
 }
 
+TEST_P(BothTransports, RandomBytesOnAnElmLineLeaveResetWorking)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        std::srand(11);
+        QByteArray junk;
+        // One long reply of random bytes, ended by the only prompt.
+        for (int i = 0; i < 3000; ++i) {
+            const char c = static_cast<char>(std::rand() & 0xFF);
+            if (c != '>') junk.append(c);
+        }
+        junk.append('>');
+        const int before = static_cast<int>(Data().size());
+        sim->Inject(junk);
+        ASSERT_TRUE(WaitUntil([&] { return Data().size() > before && ReplyBuffer.isEmpty(); }));
+        form->btReset->setEnabled(true);
+        form->btReset->click();
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline && LinkState == 3; }));
+    });
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(Status().last(), QStringLiteral("410c1af8 : ANSW 3"));
+}
+
+TEST_P(BothTransports, AFailingReplyHandlerIsShownAndTheLinkGoesOn)
+{
+    StartSim(ObdSimulator::Mode::Moby);
+    form->cbIf->setCurrentIndex(2);
+    bool stillListening = true;
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        // A manual command that is no mode and PID: the acknowledgement step
+        // cannot read it and raises the conversion error.
+        form->edManuCmd->setText(QStringLiteral("zzzz"));
+        form->btCmdClick(form->btCmd);
+        ASSERT_TRUE(WaitUntil([this] { return dialogs.messages.size() >= 2; }));
+        if (GetParam() == Transport::AltPort) stillListening = AltPort->Listening;
+        QThread::msleep(400);   // the interface gives up the half-done request
+        form->btReset->click();
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    });
+    EXPECT_EQ(dialogs.messages.back().kind, vcl::MsgKind::Error);
+    EXPECT_TRUE(stillListening);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, BothTransports, ::testing::Values(Transport::ComPort1, Transport::AltPort));
 
 TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
@@ -333,6 +380,38 @@ TEST_F(TransportTest, PulledDeviceLeavesTheAlternateLoopWaitingCalmly)
     EXPECT_TRUE(listening);
     EXPECT_FALSE(AltPort->IsOpen);
     EXPECT_LT(cpuShare, 0.5);
+}
+
+TEST_F(TransportTest, AlternateLoopShowsAFailingReplyHandlerAndGoesOn)
+{
+    StartSim(ObdSimulator::Mode::Moby);
+    form->cbIf->setCurrentIndex(2);
+    form->cbAltCom->setChecked(true);
+    bool listening = false;
+    size_t shown = 0;
+    bool online = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (!WaitUntil([] { return ObdOnline; })) {
+            form->close();
+            return;
+        }
+        form->edManuCmd->setText(QStringLiteral("zzzz"));
+        form->btCmdClick(form->btCmd);
+        // The acknowledgement is read by the loop itself meanwhile.
+        QTimer::singleShot(500, form.get(), [&] {
+            shown = dialogs.messages.size();
+            listening = AltPort->Listening;
+            form->btReset->click();
+            online = WaitUntil([] { return ObdOnline; });
+            form->close();
+        });
+    });
+    form->Button1Click(form->Button1);
+    EXPECT_EQ(shown, 2u);   // the connection box, then the conversion error
+    EXPECT_EQ(dialogs.messages.at(1).kind, vcl::MsgKind::Error);
+    EXPECT_TRUE(listening);
+    EXPECT_TRUE(online);
+    EXPECT_FALSE(AltPort->IsOpen);
 }
 
 TEST_F(TransportTest, AlternatePortThatCannotOpen)

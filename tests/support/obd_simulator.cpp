@@ -340,6 +340,11 @@ void ObdSimulator::HandleMobyByte(unsigned char b)
             queued_.pop_front();
         }
     }
+    // A request left half-way is forgotten after a while, as the interface
+    // gives up waiting for its mode and PID bytes.
+    const auto now = std::chrono::steady_clock::now();
+    if (mobyStage_ != 0 && now - mobyStageTime_ > std::chrono::milliseconds(300)) mobyStage_ = 0;
+    mobyStageTime_ = now;
     switch (mobyStage_) {
     case 0:
         if (!queued.isNull()) {

@@ -16,7 +16,8 @@
 // carriage return repeats the last command.
 // mOByDic: 0x05 answers the protocol report 05 b1 b2; 0x02 answers the
 // acknowledgement 06 (or the refusal 02 00), then after the mode and PID bytes
-// a data frame 02 n h h h <41 pid data> c.
+// a data frame 02 n h h h <41 pid data> c. A request whose mode and PID bytes
+// do not follow within 300 ms is forgotten.
 //
 // Faults: QueueReply replaces the answer to the next command (for "NO DATA",
 // "CAN ERROR", "BUS INIT: ...ERROR", a reply with no prompt, raw garbage, ...);
@@ -132,4 +133,5 @@ private:
     QByteArray lastCmd_;
     int mobyStage_ = 0;   // 0 idle, 1 awaiting mode, 2 awaiting PID
     unsigned char mobyMode_ = 0;
+    std::chrono::steady_clock::time_point mobyStageTime_;
 };

@@ -1,0 +1,273 @@
+// The receive handlers and SendCommand on the main window, bytes handed in as
+// the port component's wake-ups would.
+#include "link_fixture.h"
+
+#include "link/framing.h"
+#include "vehicle/bvget.h"
+
+namespace {
+
+class ReceiveTest : public LinkTest {
+protected:
+    QStringList Received() const
+    {
+        QStringList out;
+        for (const QString& l : Data())
+            if (l.startsWith(QStringLiteral("0,5<<"))) out << l.mid(5);
+        return out;
+    }
+    void Deliver(const QByteArray& bytes) { form->ComPort1->DeliverReceived(bytes); }
+};
+
+TEST_F(ReceiveTest, ElmReplyInThreePiecesCompletesOnceOnThePrompt)
+{
+    UseElm();
+    Connecting = false;   // online: the reply only passes through
+    ObdOnline = true;
+    Deliver("41 0C ");
+    Deliver("1A F8 \r");
+    EXPECT_TRUE(Received().isEmpty());
+    EXPECT_EQ(ReplyBuffer, QByteArray("41 0C 1A F8 \r"));
+    Deliver("\r>");
+    EXPECT_EQ(Received(), QStringList{QStringLiteral("41 0C 1A F8 ") + QChar(0x240D) + QChar(0x240D) + QStringLiteral(">")});
+    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_EQ(Status(), QStringList{QStringLiteral("410c1af8 : ANSW 0")});
+}
+
+TEST_F(ReceiveTest, ElmCompletionNeedsTheEventCharacterEvent)
+{
+    UseElm();
+    // mOByDic event set: no event-character event, so '>' completes nothing.
+    form->ComPort1->Events = AllComEvents & ~evRxFlag;
+    Deliver("OK\r\r>");
+    EXPECT_TRUE(Received().isEmpty());
+    EXPECT_EQ(ReplyBuffer, QByteArray("OK\r\r>"));
+}
+
+TEST_F(ReceiveTest, ComponentDeliversCharactersBeforeTheEventCharacter)
+{
+    TComPort port(nullptr, "p");
+    QStringList order;
+    port.OnRxChar = [&](QObject*, int n) { order << QStringLiteral("char %1 %2").arg(n).arg(QString::fromLatin1(port.ReadStr(n))); };
+    port.OnRxFlag = [&](QObject*) { order << QStringLiteral("flag"); };
+    port.DeliverReceived("ab>");
+    port.DeliverReceived("cd");
+    EXPECT_EQ(order, (QStringList{QStringLiteral("char 3 ab>"), QStringLiteral("flag"), QStringLiteral("char 2 cd")}));
+
+    // Null bytes are kept unless discarded.
+    order.clear();
+    port.DeliverReceived(QByteArray("x\0y", 3));
+    port.DiscardNull = true;
+    port.DeliverReceived(QByteArray("\0z", 2));
+    port.DeliverReceived(QByteArray("\0", 1));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("char 3 x") + QChar(0) + QStringLiteral("y"), QStringLiteral("char 1 z")}));
+}
+
+TEST_F(ReceiveTest, MobyRequestCycleThroughTheFraming)
+{
+    UseMoby();
+    Connecting = false;
+    ObdOnline = true;
+    form->SendCommand("010c\r");
+    EXPECT_EQ(MobyPendingCommand, QByteArray("010c"));
+    EXPECT_TRUE(MobyCommandPending);
+    EXPECT_TRUE(MobyAwaitingAck);
+    EXPECT_EQ(Sent(), QStringList{Cr("010c\r")});
+    EXPECT_TRUE(LastCommand.isEmpty());
+
+    Deliver(QByteArray("\x06", 1));
+    EXPECT_EQ(Received(), QStringList{QString(QChar(0x2406))});
+    EXPECT_FALSE(MobyAwaitingAck);
+    EXPECT_FALSE(MobyCommandPending);
+    EXPECT_TRUE(MobyAwaitingData);
+
+    const QByteArray frame("\x02\x08\x48\x6b\x10\x41\x0c\x1a\xf8\xc4", 10);
+    for (int i = 0; i < 9; ++i) Deliver(frame.mid(i, 1));
+    EXPECT_EQ(Received().size(), 1);
+    Deliver(frame.mid(9, 1));
+    EXPECT_EQ(Received(), (QStringList{QString(QChar(0x2406)), QStringLiteral("410c1af8")}));
+    EXPECT_FALSE(MobyAwaitingData);
+    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    // No per-reply status line for the mOByDic.
+    EXPECT_TRUE(Status().isEmpty());
+}
+
+TEST_F(ReceiveTest, MobyReportInOnePieceOrInThree)
+{
+    for (int pieces : {1, 3}) {
+        InitMainUnitGlobals();
+        form = std::make_unique<TForm1>();
+        UseMoby();
+        const QByteArray report("\x05\x00\x08", 3);
+        if (pieces == 1) Deliver(report);
+        else for (char c : report) Deliver(QByteArray(1, c));
+        EXPECT_EQ(Received().size(), 1) << pieces;
+        EXPECT_TRUE(Status().contains(QStringLiteral("Interface mOByDic, protocole détecté : KWP2000 fast init"))) << pieces;
+    }
+}
+
+TEST_F(ReceiveTest, MobyEmptyFrameAndRefusal)
+{
+    UseMoby();
+    Connecting = false;
+    ObdOnline = true;
+    form->SendCommand("010c\r");
+    Deliver(QByteArray("\x06", 1));
+    // A frame without data bytes completes as an empty text, and is dispatched.
+    Deliver(QByteArray("\x02\x03\x48\x6b\x10", 5));
+    EXPECT_EQ(Received(), (QStringList{QString(QChar(0x2406)), QString()}));
+
+    form->SendCommand("010c\r");
+    Deliver(QByteArray("\x02\x00", 2));
+    EXPECT_EQ(Status().last(), QStringLiteral("Commande non reconnue."));
+    // The refusal leaves the request flags set.
+    EXPECT_TRUE(MobyCommandPending);
+    EXPECT_TRUE(MobyAwaitingAck);
+}
+
+TEST_F(ReceiveTest, MobyExtraBytesKeepAReplyFromCompletingUntilTheNextCommand)
+{
+    UseMoby();
+    form->SendCommand("010c\r");
+    Deliver(QByteArray("\x07\x06", 2));
+    EXPECT_TRUE(Received().isEmpty());
+    form->SendCommand("010c\r");   // empties the buffer
+    Deliver(QByteArray("\x06", 1));
+    EXPECT_EQ(Received().size(), 1);
+}
+
+TEST_F(ReceiveTest, MobyEventCharacterNeverCompletesAReply)
+{
+    UseMoby();
+    form->ComPort1->Events = AllComEvents & ~evRxFlag;
+    Deliver(QByteArray("\x3e", 1));
+    EXPECT_TRUE(Received().isEmpty());
+    EXPECT_EQ(ReplyBuffer, QByteArray(">"));
+}
+
+TEST_F(ReceiveTest, AlternatePortEventCharacterOnlyForElm)
+{
+    static int chars = 0, flags = 0;
+    chars = flags = 0;
+    myComPort port;
+    port.OnRxChar = [](QObject*, int) { ++chars; };
+    port.OnRxFlag = [](QObject*) { ++flags; };
+    port.NothingRead = false;
+    port.DispatchByte('>');
+    EXPECT_EQ(chars, 1);
+    EXPECT_EQ(flags, 0);
+    port.EventCharEnabled = true;
+    port.DispatchByte('a');
+    port.DispatchByte('>');
+    EXPECT_EQ(chars, 3);
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(port.LastCharAsString(), QByteArray(">"));
+    // Nothing read: no callback at all.
+    port.NothingRead = true;
+    port.DispatchByte('>');
+    EXPECT_EQ(chars, 3);
+    EXPECT_EQ(flags, 1);
+}
+
+TEST_F(ReceiveTest, CommandsBeginningWithCapitalLAreOnlyTraced)
+{
+    UseElm();
+    form->SendCommand("atz\r");
+    form->SendCommand("Lxyz");
+    EXPECT_EQ(LastCommand, QByteArray("atz\r"));
+    EXPECT_EQ(Sent(), (QStringList{Cr("atz\r"), QStringLiteral("Lxyz")}));
+    UseMoby();
+    form->SendCommand("L10c\r");
+    EXPECT_FALSE(MobyCommandPending);
+}
+
+TEST_F(ReceiveTest, EmptyCommandIsRefusedAfterItsTraceLine)
+{
+    UseMoby();
+    EXPECT_THROW(form->SendCommand(QByteArray()), vcl::Exception);
+    EXPECT_EQ(Sent(), QStringList{QString()});
+    EXPECT_FALSE(MobyCommandPending);
+}
+
+TEST_F(ReceiveTest, NoTransmitKeepsTheStateChanges)
+{
+    UseElm();
+    NoTransmit = true;
+    form->SendCommand("010c\r");
+    EXPECT_EQ(LastCommand, QByteArray("010c\r"));
+    UseMoby();
+    ReplyBuffer = "junk";
+    form->SendCommand("010d\r");
+    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_EQ(MobyPendingCommand, QByteArray("010d"));
+    EXPECT_TRUE(MobyAwaitingAck);
+}
+
+TEST_F(ReceiveTest, DebugSendTakesTheEditText)
+{
+    UseElm();
+    auto* edit = new QLineEdit(form.get());
+    edit->setObjectName(QStringLiteral("edDebugSend"));
+    edit->setText(QStringLiteral("410C1000"));
+    auto* button = new QPushButton(form.get());
+    button->setObjectName(QStringLiteral("btDebugSend"));
+    ReplyBuffer = "ignored";
+    form->ComPort1RxFlag(button);
+    EXPECT_EQ(Received(), QStringList{QStringLiteral("410C1000")});
+    EXPECT_EQ(Status().last(), QStringLiteral("410c1000 : ANSW 0"));
+}
+
+TEST_F(ReceiveTest, ManualCommandOnlyWithAnOpenPort)
+{
+    UseElm();
+    form->edManuCmd->setText(QStringLiteral("0105"));
+    form->btCmdClick(form->btCmd);
+    EXPECT_TRUE(Sent().isEmpty());
+}
+
+TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
+{
+    TForm2 form2;
+    auto* rrpm = vcl::MakeButton(form->TabSheet3, "btRrpm", QStringLiteral("Visualiser régime"), 0, 0, 10, 10);
+    auto* wrpm = vcl::MakeButton(form->TabSheet3, "btWrpm", QStringLiteral("Lancer acquisition"), 0, 0, 10, 10);
+    RpmViewOn = Acquiring = true;
+    PressureMode = 2;
+    form->SetOnline(true);
+    for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(vcl::TabVisible(form->PageControl1, form->tsDiag));
+    EXPECT_FALSE(Connecting);
+
+    form->toTimer->start();
+    DiagPollingOn = true;
+    LinkState = 3;
+    form->SetOnline(false);
+    for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
+    EXPECT_FALSE(form->toTimer->isActive());
+    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_TRUE(Connecting);
+    EXPECT_EQ(LinkState, 3);
+    // What belongs to others is left alone.
+    EXPECT_TRUE(RpmViewOn);
+    EXPECT_TRUE(Acquiring);
+    EXPECT_EQ(PressureMode, 2);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
+}
+
+TEST_F(ReceiveTest, TimeoutTimerFiresTheTimeoutHandler)
+{
+    UseElm();
+    Connecting = true;
+    LinkState = 2;
+    form->toTimer->setInterval(10);
+    form->toTimer->SetEnabled(true);
+    ASSERT_TRUE(WaitUntil([this] { return Status().count(QStringLiteral("Timeout.")) >= 2; }));
+    // It keeps firing until a reply stops it.
+    Reply("ATE0\rOK\r\r>");
+    EXPECT_FALSE(form->toTimer->isActive());
+    EXPECT_GE(Sent().count(Cr("ate0\r")), 1);
+}
+
+} // namespace
