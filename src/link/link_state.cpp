@@ -11,7 +11,9 @@ using namespace obdlink;
 void TForm1::ComPort1AfterOpen(QObject*)
 {
     ReplyBuffer.clear();
-    StatusTrace(QStringLiteral("\r\nOuverture du port ") + ComComboBox1->currentText());
+    // The line begins with a line break: the memo shows an empty line first.
+    StatusTrace(QString());
+    StatusTrace(QStringLiteral("Ouverture du port ") + ComComboBox1->currentText());
     SetOnline(false);
     LinkState = 1;
     if (InterfaceIsElm) {

@@ -39,7 +39,7 @@ protected:
     {
         form->cbAltCom->setChecked(t == Transport::AltPort);
         if (t == Transport::ComPort1) {
-            form->Button1Click(form->Button1);
+            form->Button1->click();
             whileOpen();
             return;
         }
@@ -49,7 +49,7 @@ protected:
             whileOpen();
             form->Button8Click(nullptr);
         });
-        form->Button1Click(form->Button1);
+        form->Button1->click();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(AltPort->IsOpen);
     }
@@ -437,6 +437,28 @@ TEST_F(TransportTest, ComPort1ThatCannotOpenRaisesAndSkipsTheRest)
     EXPECT_TRUE(Connecting);
     EXPECT_FALSE(form->btReset->isEnabled());
     EXPECT_TRUE(Status().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LinkTest, RealPausesOfTwoSecondsBeforeAtzAndTheFirstRequest)
+{
+    ObdSimulator sim(ObdSimulator::Mode::Elm327);
+    ASSERT_TRUE(sim.Start());
+    form->ComComboBox1->setEditText(sim.SlavePath());
+    form->cbIf->setCurrentIndex(1);
+    QElapsedTimer t;
+    t.start();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return sim.CommandCount("atz") == 1; }, 10000));
+    EXPECT_GE(t.elapsed(), 1900);
+    ASSERT_TRUE(WaitUntil([] { return LinkState == 3; }, 10000));
+    t.restart();
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }, 10000));
+    EXPECT_GE(t.elapsed(), 1900);
+    form->Button8->click();
 }
 
 } // namespace
