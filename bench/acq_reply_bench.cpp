@@ -10,7 +10,8 @@
 // redraw of the run view, next request), status line. The clock moves on by
 // 1/240 s per reply, the pace of a 38400-baud interface, so the time axis grows
 // to 50 s as on the road. The window is shown on the acquisition tab and its
-// pending repaints run after every reply, as the message loop would run them.
+// pending repaints run after every reply, as the message loop would run them;
+// the trace memos put their lines on screen every 50 ms of wire time.
 // The run is recorded twice: with the trace memos on screen, then with them
 // hidden, to show their share of the repaint.
 #include <QElapsedTimer>
@@ -56,6 +57,12 @@ Figures Record(TForm1& form, WireClock& clock)
         form.ComPort1RxFlag(nullptr);
         f.pass.push_back(t.nsecsElapsed() / 1000.0);
         t.start();
+        // The trace memos show their new lines every 50 ms of wire time (12 replies),
+        // whatever the real time this loop takes.
+        if (i % 12 == 11) {
+            form.Memo5->Flush();
+            form.meData->Flush();
+        }
         vcl::TApplication::ProcessMessages();
         f.paint.push_back(t.nsecsElapsed() / 1000.0);
         ++i;

@@ -17,6 +17,7 @@ QString ControlText(const QWidget* control)
     if (auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
     if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
     if (auto* c = qobject_cast<const QComboBox*>(control)) return c->currentText();
+    if (auto* m = dynamic_cast<const vcl::TMemo*>(control)) return m->Lines().join(QLatin1Char('\n'));
     if (auto* m = qobject_cast<const QPlainTextEdit*>(control)) return m->toPlainText();
     if (auto* b = qobject_cast<const QAbstractButton*>(control)) return b->text();
     return QString();

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 
 namespace vcl {
 
@@ -49,23 +50,54 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     setReadOnly(false);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(50);
+    QObject::connect(&flushTimer_, &QTimer::timeout, this, [this] { Flush(); });
 }
 
 void TMemo::Add(const QString& line)
 {
-    appendPlainText(line);
+    // Text with line breaks becomes several lines, as in the original memo.
+    QString text = line;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    pending_ << parts;
+    if (!flushTimer_.isActive()) flushTimer_.start();
+    if (OnLineAdded)
+        for (const QString& part : parts) OnLineAdded(part);
+}
+
+void TMemo::Flush()
+{
+    flushTimer_.stop();
+    if (pending_.isEmpty()) return;
+    appendPlainText(pending_.join(QLatin1Char('\n')));
+    pending_.clear();
+}
+
+void TMemo::Clear()
+{
+    pending_.clear();
+    flushTimer_.stop();
+    clear();
 }
 
 int TMemo::LineCount() const
 {
-    if (document()->isEmpty()) return 0;
-    return document()->blockCount();
+    const int shown = document()->isEmpty() ? 0 : document()->blockCount();
+    return shown + pending_.size();
 }
 
 QStringList TMemo::Lines() const
 {
-    if (document()->isEmpty()) return {};
-    return toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = document()->isEmpty() ? QStringList() : toPlainText().split(QLatin1Char('\n'));
+    return lines + pending_;
+}
+
+QString TMemo::LastLine() const
+{
+    if (!pending_.isEmpty()) return pending_.last();
+    return document()->isEmpty() ? QString() : document()->lastBlock().text();
 }
 
 void Place(QWidget* w, const char* name, int x, int y, int width, int height)

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace vcl {
 
@@ -42,14 +43,24 @@ public:
     void SetInterval(int ms);
 };
 
-// Trace memo: lines added at the end, read back as a list.
+// Trace memo: lines added at the end, read back as a list. Lines reach the
+// screen in batches a few times a second, so a burst of replies costs one
+// repaint instead of one per line; Lines() and LineCount() always see them all.
 class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
     void Add(const QString& line);
-    void Clear() { clear(); }
+    void Clear();
     int LineCount() const;
     QStringList Lines() const;
+    QString LastLine() const;
+    // Puts the waiting lines on the screen now.
+    void Flush();
+    // Called with every line as it is added.
+    std::function<void(const QString&)> OnLineAdded;
+private:
+    QStringList pending_;
+    QTimer flushTimer_;
 };
 
 void Place(QWidget* w, const char* name, int x, int y, int width, int height);

@@ -73,10 +73,9 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
 
     // The status trace empties itself past 300 lines: keep every line it shows.
     QStringList status;
-    QObject::connect(form->Memo5, &QPlainTextEdit::textChanged, form.get(), [&] {
-        const QString last = form->Memo5->document()->lastBlock().text();
-        if (!last.isEmpty()) status << last;
-    });
+    form->Memo5->OnLineAdded = [&](const QString& line) {
+        if (!line.isEmpty()) status << line;
+    };
     form->edRv3->setText(QStringLiteral("31,5"));
     form->edRstart->setText(QStringLiteral("1500"));
     form->edRstop->setText(QStringLiteral("3500"));

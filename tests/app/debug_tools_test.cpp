@@ -171,7 +171,7 @@ TEST_F(DebugTools, SequenceStartedOnlineFeedsTheConnectionSequence)
     EXPECT_TRUE(Connecting);
     EXPECT_EQ(RunSampleCount, 0);
     EXPECT_FALSE(form->btWrpm->isEnabled());
-    EXPECT_TRUE(form->meData->toPlainText().contains(QStringLiteral("Réponse non attendue : ")));
+    EXPECT_TRUE(form->meData->Lines().join(QLatin1Char('\n')).contains(QStringLiteral("Réponse non attendue : ")));
 }
 
 TEST_F(DebugTools, StopThresholdEndsTheRunWhileTheTimerRunsOn)

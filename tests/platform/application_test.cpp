@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <stdexcept>
 
@@ -112,6 +113,33 @@ TEST(Memo, LinesAndCount)
     m.Add(QStringLiteral("ligne 2"));
     EXPECT_EQ(m.LineCount(), 2);
     EXPECT_EQ(m.Lines().last(), QStringLiteral("ligne 2"));
+    m.Add(QStringLiteral("\r\nOuverture\nde\rport"));
+    EXPECT_EQ(m.Lines().mid(2), (QStringList{QString(), QStringLiteral("Ouverture"), QStringLiteral("de"), QStringLiteral("port")}));
     m.Clear();
     EXPECT_EQ(m.LineCount(), 0);
+}
+
+TEST(Memo, LinesReachTheScreenInOneBatch)
+{
+    TMemo m;
+    QStringList seen;
+    m.OnLineAdded = [&](const QString& l) { seen << l; };
+    int repaintsAsked = 0;
+    QObject::connect(&m, &QPlainTextEdit::textChanged, [&] { ++repaintsAsked; });
+    for (int i = 0; i < 50; ++i) m.Add(QString::number(i));
+    // Every line is there to read at once, before the screen shows them.
+    EXPECT_EQ(m.LineCount(), 50);
+    EXPECT_EQ(m.LastLine(), QStringLiteral("49"));
+    EXPECT_EQ(seen.size(), 50);
+    EXPECT_EQ(repaintsAsked, 0);
+    QElapsedTimer t;
+    t.start();
+    while (m.toPlainText().isEmpty() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(repaintsAsked, 1);
+    EXPECT_EQ(m.toPlainText().split(QLatin1Char('\n')).size(), 50);
+    EXPECT_EQ(m.Lines(), seen);
+    m.Add(QStringLiteral("50"));
+    m.Clear();
+    EXPECT_EQ(m.LineCount(), 0);
+    EXPECT_TRUE(m.Lines().isEmpty());
 }
