@@ -20,6 +20,4 @@ void TForm1::BuildDiagTab()
         *fields[i] = vcl::MakeLabel(t, name.constData(), QString(), 270, 10 + i * 20, 330, 17);
     }
     btVisDiag = vcl::MakeButton(t, "btVisDiag", QStringLiteral("Activer visualisation"), 8, 345, 150, 25);
-    btActiveDiag = vcl::MakeButton(t, "btActiveDiag", QStringLiteral("Activer lecture diag"), 170, 345, 150, 25);
-    btActiveDiag->setEnabled(false);
 }

@@ -51,8 +51,11 @@ void TForm1::BuildAcquisitionTab()
     GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 230, 172);
     Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 72, QStringLiteral("Suivi de l'état de la liaison"));
     meData = vcl::MakeMemo(GroupBox12, "meData", 5, 92, 220, 56, QStringLiteral("Suivi des données"));
+    Memo5->Add(QStringLiteral("Varlim >> suivi des états"));
     meData->Add(QStringLiteral("#Varlim >> suivi des données"));
-    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 150, 150, 17);
+    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 150, 110, 17);
+    btActiveDiag = vcl::MakeButton(GroupBox12, "btActiveDiag", QStringLiteral("Activer lecture diag"), 115, 147, 110, 22);
+    btActiveDiag->setEnabled(false);
 
     GroupBox13 = vcl::MakeGroup(t, "GroupBox13", QStringLiteral("Commande manuelle"), 5, 332, 230, 72);
     edManuCmd = vcl::MakeEdit(GroupBox13, "edManuCmd", QString(), 5, 20, 220, 22, nullptr, QStringLiteral("Commande manuelle"));

@@ -48,7 +48,13 @@ protected:
         form->ComPort1RxFlag(nullptr);
     }
 
-    QStringList Status() const { return form->Memo5->Lines(); }
+    // Status lines after the memo's title line.
+    QStringList Status() const
+    {
+        QStringList lines = form->Memo5->Lines();
+        if (!lines.isEmpty() && lines.first() == QStringLiteral("Varlim >> suivi des états")) lines.removeFirst();
+        return lines;
+    }
     QStringList Data() const { return form->meData->Lines(); }
     // Commands traced by SendCommand, in order ("atz\r" shows as "atz␍").
     QStringList Sent() const

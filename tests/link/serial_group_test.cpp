@@ -23,6 +23,9 @@ TEST_F(SerialGroupTest, FormState)
     EXPECT_EQ(form->cbAltCom->text(), QStringLiteral("Gestion COM alternative"));
     EXPECT_EQ(form->cbLog->text(), QStringLiteral("Sauvegarder log"));
     EXPECT_EQ(form->meData->Lines(), QStringList{QStringLiteral("#Varlim >> suivi des données")});
+    EXPECT_EQ(form->Memo5->Lines(), QStringList{QStringLiteral("Varlim >> suivi des états")});
+    EXPECT_EQ(form->btActiveDiag->parentWidget(), form->GroupBox12);
+    EXPECT_FALSE(form->btActiveDiag->isEnabled());
     EXPECT_EQ(form->ComPort1->BaudRate, 38400);
     EXPECT_EQ(form->ComPort1->Events, AllComEvents);
     EXPECT_EQ(form->ComPort1->EventChar, '>');
