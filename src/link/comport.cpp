@@ -39,13 +39,15 @@ TComPort::~TComPort()
 
 void TComPort::SetSyncMethod(TSyncMethod method)
 {
+    // Only a real change is refused while the port is open.
+    if (method == syncMethod_) return;
     if (Connected()) throw EComPort(QStringLiteral("Impossible de modifier ce réglage : le port est ouvert"));
     syncMethod_ = method;
 }
 
 void TComPort::SetBufferSizes(int in, int out)
 {
-    if (Connected()) throw EComPort(QStringLiteral("Impossible de modifier ce réglage : le port est ouvert"));
+    // The driver queues follow at any time, open or not.
     inBufferSize_ = in;
     outBufferSize_ = out;
 }
@@ -89,6 +91,9 @@ int TComPort::WriteStr(const QByteArray& text)
 {
     if (!Connected()) return 0;
     const qint64 n = serial_->write(text);
+    // The bytes leave now, not at the next pass of the event loop: a close
+    // right after the write must not lose them.
+    serial_->flush();
     return n < 0 ? 0 : static_cast<int>(n);
 }
 

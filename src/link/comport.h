@@ -55,7 +55,7 @@ public:
     bool DiscardNull = false;
 
     TSyncMethod SyncMethod() const { return syncMethod_; }
-    // Refused with EComPort while connected.
+    // Changing it is refused with EComPort while connected.
     void SetSyncMethod(TSyncMethod method);
     int InBufferSize() const { return inBufferSize_; }
     int OutBufferSize() const { return outBufferSize_; }

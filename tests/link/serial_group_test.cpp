@@ -122,6 +122,26 @@ TEST_F(SerialGroupTest, SyncMethodRefusedWhileConnected)
     form->ComPort1->Close();
 }
 
+TEST_F(SerialGroupTest, SameSyncMethodWhileConnectedIsNoChangeAndSetsTheBuffers)
+{
+    ObdSimulator sim(ObdSimulator::Mode::Elm327);
+    ASSERT_TRUE(sim.Start());
+    form->ComPort1->Port = sim.SlavePath();
+    form->ComPort1->Open();
+    ASSERT_TRUE(form->ComPort1->Connected());
+    // The list was left on another method by an earlier refusal; choosing
+    // the port's own method again is no change, so the buffers follow.
+    form->cbSyncMeth->blockSignals(true);
+    form->cbSyncMeth->setCurrentIndex(2);
+    form->cbSyncMeth->blockSignals(false);
+    form->edBufSize->setText(QStringLiteral("4096"));
+    form->cbSyncMeth->setCurrentIndex(0);
+    EXPECT_EQ(form->ComPort1->SyncMethod(), TSyncMethod::smThreadSync);
+    EXPECT_EQ(form->ComPort1->InBufferSize(), 4096);
+    EXPECT_EQ(form->ComPort1->OutBufferSize(), 4096);
+    form->ComPort1->Close();
+}
+
 TEST_F(SerialGroupTest, ManualCommandGoesOutWithItsTerminator)
 {
     ObdSimulator sim(ObdSimulator::Mode::Elm327);

@@ -289,6 +289,27 @@ TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
     EXPECT_EQ(Sent().mid(Sent().size() - 3), (QStringList{Cr("010d\r"), Cr("010d\r"), QStringLiteral("Lxyz")}));
 }
 
+TEST_F(TransportTest, ComPort1WriteIsOnTheLineWhenItReturns)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    TComPort port(nullptr, "p");
+    port.Port = sim->SlavePath();
+    port.Open();
+    ASSERT_TRUE(port.Connected());
+    EXPECT_EQ(port.WriteStr("0105\r"), 5);
+    // No event processing from here on: the bytes must already be written.
+    QElapsedTimer t;
+    t.start();
+    while (!sim->Received().contains("0105\r") && t.elapsed() < 2000) QThread::msleep(5);
+    EXPECT_TRUE(sim->Received().contains("0105\r"));
+    // Closing right after a write loses nothing either.
+    port.WriteStr("0106\r");
+    port.Close();
+    t.restart();
+    while (!sim->Received().contains("0106\r") && t.elapsed() < 2000) QThread::msleep(5);
+    EXPECT_TRUE(sim->Received().contains("0106\r"));
+}
+
 TEST_F(TransportTest, ConnectingAgainNeitherReopensNorResets)
 {
     StartSim(ObdSimulator::Mode::Elm327);
