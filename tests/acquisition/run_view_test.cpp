@@ -94,7 +94,7 @@ TEST_F(RunDrawing, EmptyRunShowsAxesGraduationsAndOneSecond)
     EXPECT_FALSE(Ink(0, 0, 26, y6000 - 1));
     // One second: a single tick at x = 30 and the label "0" under it, nothing further right.
     EXPECT_TRUE(Black(30, H - 19) && Black(30, H - 18));
-    EXPECT_TRUE(White(30, H - 17) || Ink(27, H - 15, 40, H - 1));
+    EXPECT_TRUE(White(30, H - 17));
     EXPECT_TRUE(Ink(27, H - 15, 40, H - 1));
     EXPECT_FALSE(Ink(45, H - 19, W - 1, H - 1));
     // No curve.
