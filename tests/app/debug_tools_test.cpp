@@ -195,6 +195,12 @@ TEST_F(DebugTools, MobyDicRecordsNothingFromTheUpperCaseText)
     RunSequence();
     EXPECT_EQ(RunSampleCount, 0);
     EXPECT_EQ(form->edDebugSend->text(), QStringLiteral("410C4E38"));
+    // Every tick's text still went through the reply path: traced as received.
+    int injected = 0;
+    for (const QString& l : form->meData->Lines())
+        if (l.contains(QStringLiteral("<<410C"))) ++injected;
+    EXPECT_EQ(injected, 40);
+    EXPECT_TRUE(form->meData->Lines().join(QLatin1Char('\n')).contains(QStringLiteral("<<410C1000")));
 }
 
 } // namespace
