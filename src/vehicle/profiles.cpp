@@ -9,12 +9,13 @@ namespace {
 
 const QString kErrorImport = QStringLiteral("Erreur import");
 
-// The list box's index error for a lookup with nothing selected.
+// The list box's index error for a lookup with nothing selected. The current
+// row alone is not enough: a Ctrl-click deselects the line but keeps it current.
 QString SelectedVehicle(const QListWidget* list)
 {
-    const int row = list->currentRow();
-    if (row < 0 || row >= list->count())
-        throw vcl::Exception(QStringLiteral("Indice de liste hors limites (%1)").arg(row));
+    int row = list->currentRow();
+    if (row >= list->count() || (row >= 0 && !list->item(row)->isSelected())) row = -1;
+    if (row < 0) throw vcl::Exception(QStringLiteral("Indice de liste hors limites (%1)").arg(row));
     return list->item(row)->text();
 }
 

@@ -173,9 +173,12 @@ void TForm1::BuildVehicleTab()
     connect(Button23, &QPushButton::clicked, this, [this] { lbVehClick(Button23); });
     connect(lbVeh, &QListWidget::itemClicked, this, [this] { lbVehClick(lbVeh); });
     // Moving through the list with the keyboard loads as a click does; changes
-    // made by the program (deletion, sorting) load nothing.
-    connect(lbVeh, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && lbVeh->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton) lbVehClick(lbVeh);
+    // made by the program (deletion, sorting) load nothing. Taken once the line
+    // is selected, not when it merely becomes current.
+    connect(lbVeh, &QListWidget::itemSelectionChanged, this, [this] {
+        const QListWidgetItem* item = lbVeh->currentItem();
+        if (item && item->isSelected() && lbVeh->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            lbVehClick(lbVeh);
     });
     connect(lbVeh, &QListWidget::itemDoubleClicked, this, [this] { btVehSelecClick(lbVeh); });
     connect(btVehSelec, &QPushButton::clicked, this, [this] { btVehSelecClick(btVehSelec); });

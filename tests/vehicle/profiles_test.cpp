@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cmath>
 
 #include "app/main1.h"
 #include "curves/curve_store.h"
@@ -598,4 +601,153 @@ TEST_F(Profiles, NewVehicleTakesItsPlaceInTheSortedList)
     }
     EXPECT_EQ(Items(), (QStringList{"Audi A3", "Berlingo", QString::fromUtf8("Citroën C2"), "Clio", QString::fromUtf8("Élise"),
                                     QString::fromUtf8("zz Dernière")}));
+}
+
+namespace {
+
+// A mouse click on a line of the list, as the user makes it.
+void MouseClickItem(QListWidget* list, const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    const QPointF at = list->visualItemRect(found[0]).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QCoreApplication::sendEvent(list->viewport(), &press);
+    QCoreApplication::sendEvent(list->viewport(), &release);
+}
+
+} // namespace
+
+// A line deselected with Ctrl stays the list's current line; it is not the
+// selection, so neither the load nor the deletion may take it.
+TEST_F(Profiles, ADeselectedLineIsNeitherLoadedNorDeleted)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    form->show();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    MouseClickItem(form->lbVeh, "Clio");
+    ASSERT_EQ(form->edVehName->text(), "Clio");
+    MouseClickItem(form->lbVeh, "Clio", Qt::ControlModifier);
+    ASSERT_TRUE(form->lbVeh->selectedItems().isEmpty());
+    ASSERT_GE(form->lbVeh->currentRow(), 0);  // still the current line
+
+    form->edVehName->setText("Autre");
+    EXPECT_THROW(form->lbVehClick(form->lbVeh), vcl::Exception);
+    EXPECT_EQ(form->edVehName->text(), "Autre");
+
+    dialogs.yesNoAnswers = {true};
+    EXPECT_THROW(form->Button7Click(form->Button7), vcl::Exception);
+    EXPECT_EQ(Ini(), original);
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+}
+
+// Each command runs its own handler when its button is clicked.
+TEST_F(Profiles, ButtonsAndListRunTheirHandlers)
+{
+    Open(WindowsFile());
+    TForm1& f = *form;
+    f.show();
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+
+    MouseClickItem(f.lbVeh, "Clio");  // load
+    EXPECT_EQ(f.edVehName->text(), "Clio");
+    EXPECT_EQ(f.edTemp->text(), "18");
+
+    f.edR6->setText("0,7");
+    f.btVehSelec->click();  // selection
+    EXPECT_EQ(f.StatusBar->PanelText(0), QString::fromUtf8("Véhicule sélectionné : Clio"));
+    EXPECT_NE(f.edRv6->text(), "0");
+
+    f.Button22->click();  // export
+    EXPECT_TRUE(Exists("Clio.ini"));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList({QString::fromUtf8("Exporté avec succès")}));
+
+    dialogs.yesNoAnswers = {true};
+    f.Button7->click();  // deletion
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2")}));
+
+    dialogs.openAnswers = {folder.Path("Clio.ini")};
+    f.Button23->click();  // import
+    EXPECT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_TRUE(Items().contains("Clio"));
+
+    f.edVehName->setText("Copie");
+    f.btWmodifs->click();  // save
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains("\r\nCopie=Copie\r\n"));
+}
+
+// A field that is not a number is loaded as typed; the constants then stop at
+// it and their labels keep what they showed.
+TEST_F(Profiles, LoadWithANonNumericFieldKeepsTheConstantLabels)
+{
+    QByteArray file = WindowsFile();
+    file.replace("SCX=0,65", "SCX=0.65");
+    Open(file);
+    const QString k1 = form->lbK1->text(), sae = form->lbSAE->text();
+    form->lbVeh->setCurrentRow(form->lbVeh->row(form->lbVeh->findItems("Clio", Qt::MatchExactly).value(0)));
+    EXPECT_THROW(form->lbVehClick(form->lbVeh), vcl::EConvertError);
+    EXPECT_EQ(form->edSCX->text(), "0.65");
+    EXPECT_EQ(form->edRTrempl->text(), "85");   // the whole profile was read first
+    EXPECT_TRUE(form->rbRTATP->isChecked());
+    EXPECT_EQ(form->lbK1->text(), k1);
+    EXPECT_EQ(form->lbSAE->text(), sae);
+    // The steps before the bad one are already stored.
+    EXPECT_NEAR(RoadLoadConstants.rho, 1013 * 2.9 / 8.314 / (18 + 273), 1e-5);
+    EXPECT_EQ(RoadLoadConstants.K1, TRoadLoadConstants().K1);
+}
+
+// The rolling coefficient is no part of a profile: the value typed last is the
+// one the constants take, whichever vehicle is loaded.
+TEST_F(Profiles, RollingCoefficientSurvivesALoadAndFeedsTheConstants)
+{
+    Open(WindowsFile());
+    form->edF->setText("0,02");
+    Click("Clio");
+    EXPECT_EQ(form->edF->text(), "0,02");
+    EXPECT_EQ(RoadLoadConstants.f, 0.02f);
+    Click(QString::fromUtf8("Citroën C2"));
+    EXPECT_EQ(form->edF->text(), "0,02");
+    EXPECT_EQ(RoadLoadConstants.f, 0.02f);
+    EXPECT_FALSE(vcl::FromAnsi(Ini()).contains("0,02"));
+}
+
+// The window's constants read each profile edit into its own place.
+TEST_F(Profiles, ConstantsReadEachEditIntoItsPlace)
+{
+    Open();
+    TForm1& f = *form;
+    f.edAltitude->setText("1013");
+    f.edTemp->setText("30");
+    f.edSCX->setText("0,7");
+    f.edMasse->setText("1200");
+    f.edSMasse->setText("80");
+    f.edF->setText("0,012");
+    f.edPT->setText("18");
+    f.edHumidite->setText("25");
+    f.ComputeRoadLoadConstants();
+    RoadLoadInputs in;
+    in.altitude = "1013";
+    in.temp = "30";
+    in.scx = "0,7";
+    in.masse = "1200";
+    in.smasse = "80";
+    in.f = "0,012";
+    in.pt = "18";
+    in.humidite = "25";
+    TRoadLoadConstants want;
+    ::ComputeRoadLoadConstants(in, want);
+    EXPECT_EQ(RoadLoadConstants.rho, want.rho);
+    EXPECT_EQ(RoadLoadConstants.SCx, 0.7f);
+    EXPECT_EQ(RoadLoadConstants.m, 1280.f);
+    EXPECT_EQ(RoadLoadConstants.f, 0.012f);
+    EXPECT_EQ(RoadLoadConstants.K1, want.K1);
+    EXPECT_EQ(RoadLoadConstants.K2, want.K2);
+    EXPECT_EQ(RoadLoadConstants.LossFraction, 0.18f);
+    EXPECT_EQ(RoadLoadConstants.SaeFactor, want.SaeFactor);
+    // 1.18 * 990 / (1013 - 25) * sqrt(303 / 298) - 0.18
+    EXPECT_NEAR(RoadLoadConstants.SaeFactor, 1.18 * 990 / 988 * std::sqrt(303.0 / 298) - 0.18, 1e-6);
 }
