@@ -27,7 +27,7 @@ void TForm1::BuildAcquisitionTab()
 
     // Left column; the acquisition group takes the rest of the tab.
     gbSerial = vcl::MakeGroup(t, "gbSerial", QStringLiteral("Pilotage port série"), 5, 5, 230, 150);
-    QLabel* lbIf = vcl::MakeLabel(gbSerial, "lbIf", QStringLiteral("Interface :"), 6, 22, 60, 17);
+    QLabel* lbIf = vcl::MakeLabel(gbSerial, "lbIf", QStringLiteral("Interface :"), 6, 22, 62, 17);
     cbIf = vcl::MakeCombo(gbSerial, "cbIf", {QStringLiteral("ELM323"), QStringLiteral("ELM327"), QStringLiteral("mOByDic")},
                           68, 19, 100, 22, lbIf);
     cbIf->setCurrentIndex(2);
@@ -43,18 +43,18 @@ void TForm1::BuildAcquisitionTab()
     rb9600->setVisible(false);
     rb38400->setVisible(false);
     Button1 = vcl::MakeButton(gbSerial, "Button1", QStringLiteral("Connecter"), 6, 100, 72, 25);
-    Button8 = vcl::MakeButton(gbSerial, "Button8", QStringLiteral("Déconnecter"), 80, 100, 82, 25);
-    btReset = vcl::MakeButton(gbSerial, "btReset", QStringLiteral("Reset"), 164, 100, 60, 25);
+    Button8 = vcl::MakeButton(gbSerial, "Button8", QStringLiteral("Déconnecter"), 80, 100, 84, 25);
+    btReset = vcl::MakeButton(gbSerial, "btReset", QStringLiteral("Reset"), 166, 100, 58, 25);
     btReset->setEnabled(false);
     cbAltCom = vcl::MakeCheckBox(gbSerial, "cbAltCom", QStringLiteral("Gestion COM alternative"), 8, 128, 200, 18);
 
     GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 230, 172);
-    Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 72, QStringLiteral("Suivi de l'état de la liaison"));
-    meData = vcl::MakeMemo(GroupBox12, "meData", 5, 92, 220, 56, QStringLiteral("Suivi des données"));
+    Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 60, QStringLiteral("Suivi de l'état de la liaison"));
+    meData = vcl::MakeMemo(GroupBox12, "meData", 5, 80, 220, 48, QStringLiteral("Suivi des données"));
     Memo5->Add(QStringLiteral("Varlim >> suivi des états"));
     meData->Add(QStringLiteral("#Varlim >> suivi des données"));
-    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 150, 110, 17);
-    btActiveDiag = vcl::MakeButton(GroupBox12, "btActiveDiag", QStringLiteral("Activer lecture diag"), 115, 147, 110, 22);
+    cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 130, 140, 17);
+    btActiveDiag = vcl::MakeButton(GroupBox12, "btActiveDiag", QStringLiteral("Activer lecture diag"), 85, 148, 140, 22);
     btActiveDiag->setEnabled(false);
 
     GroupBox13 = vcl::MakeGroup(t, "GroupBox13", QStringLiteral("Commande manuelle"), 5, 332, 230, 72);

@@ -174,4 +174,28 @@ TEST_F(SerialGroupTest, TabLooksRight)
     }
 }
 
+TEST_F(SerialGroupTest, CaptionsShowWholeAndControlsDoNotOverlap)
+{
+    form->cbIf->setCurrentIndex(1);   // the baud choice shown too
+    for (QGroupBox* g : {form->gbSerial, form->GroupBox12, form->GroupBox13}) {
+        QList<QWidget*> shown;
+        for (QWidget* w : g->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(g)) shown << w;
+        for (QWidget* w : shown) {
+            // A caption cut short reads as another text. Check and radio
+            // boxes need their indicator too; a push button a small margin.
+            int need = 0;
+            if (auto* b = qobject_cast<QPushButton*>(w)) need = b->fontMetrics().horizontalAdvance(b->text()) + 6;
+            else if (auto* l = qobject_cast<QLabel*>(w)) need = l->fontMetrics().horizontalAdvance(l->text());
+            else if (qobject_cast<QAbstractButton*>(w)) need = w->sizeHint().width();
+            EXPECT_GE(w->width(), need) << w->objectName().toStdString();
+            for (QWidget* other : shown)
+                if (other != w) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+                }
+        }
+    }
+}
+
 } // namespace
