@@ -205,6 +205,101 @@ TEST_F(LinkStateTest, FifthTimeoutResets)
     EXPECT_EQ(Sent().count(Cr("ate0\r")), 5);
 }
 
+TEST_F(LinkStateTest, TimeoutResendsWhatTheStateIsWaitingFor)
+{
+    struct Case { bool connecting; int state; bool rpmView; QStringList sent; };
+    const Case cases[] = {
+        {true, 0, false, {}},
+        {true, 1, false, {}},
+        {true, 2, false, {Cr("ate0\r")}},
+        {true, 3, false, {Cr("010c\r")}},
+        {false, 3, false, {}},
+        {false, 2, false, {}},
+        {false, 1, true, {Cr("010c\r")}},
+        {true, 2, true, {Cr("ate0\r"), Cr("010c\r")}},
+    };
+    for (const Case& c : cases) {
+        InitMainUnitGlobals();
+        form = std::make_unique<TForm1>();
+        UseElm();
+        Connecting = c.connecting;
+        LinkState = c.state;
+        RpmViewOn = c.rpmView;
+        form->toTimer->SetEnabled(true);
+        form->toTimerTimer(form->toTimer);
+        const QString what = QStringLiteral("connecting %1 state %2 view %3").arg(c.connecting).arg(c.state).arg(c.rpmView);
+        EXPECT_EQ(Sent(), c.sent) << what.toStdString();
+        EXPECT_EQ(Status(), QStringList{QStringLiteral("Timeout.")}) << what.toStdString();
+        EXPECT_EQ(TimeoutCount, 1) << what.toStdString();
+        // The time-out goes on firing until a reply stops it.
+        EXPECT_TRUE(form->toTimer->isActive()) << what.toStdString();
+        EXPECT_EQ(form->toTimer->interval(), 1000000) << what.toStdString();
+    }
+}
+
+TEST_F(LinkStateTest, ResetLeavesTheCountersAndOtherFlagsAlone)
+{
+    UseElm();
+    TimeoutCount = 2;
+    UnexpectedReplyCount = 7;
+    RpmViewOn = true;
+    PressureMode = 2;
+    ReplyBuffer = "half a reply";
+    form->ComPort1AfterOpen(form->btReset);
+    EXPECT_EQ(TimeoutCount, 2);
+    EXPECT_EQ(UnexpectedReplyCount, 7);
+    EXPECT_TRUE(RpmViewOn);
+    EXPECT_EQ(PressureMode, 2);
+    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_TRUE(Connecting);
+    EXPECT_FALSE(ObdOnline);
+}
+
+TEST_F(LinkStateTest, BusInitInResetWaitIsLoggedAndMovesOn)
+{
+    UseElm();
+    form->ComPort1AfterOpen(nullptr);
+    Reply("BUS INIT: ...OK\r\r>");
+    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(Sent(), QStringList{Cr("ate0\r")});
+    EXPECT_EQ(Status().mid(Status().size() - 2),
+              (QStringList{QStringLiteral("Initialisation bus OK."), QStringLiteral("businitok : BUS_OK 2")}));
+}
+
+TEST_F(LinkStateTest, EmptyElmReplyIsDispatchedAsUndef)
+{
+    UseElm();
+    Connecting = false;
+    ObdOnline = true;
+    LinkState = 3;
+    Reply("\r\r>");
+    EXPECT_EQ(Status(), QStringList{QStringLiteral(" : UNDEF 3")});
+}
+
+TEST_F(LinkStateTest, MobyProtocolReportsAreLoggedBeforeTheLinkStep)
+{
+    struct Case { QByteArray report; QStringList lines; bool online; };
+    const QString found = QStringLiteral("Interface mOByDic, protocole détecté : ");
+    const Case cases[] = {
+        {QByteArray("\x05\x00\x08", 3), {found + QStringLiteral("KWP2000 fast init"), QStringLiteral("Connexion OBD établie.")}, true},
+        {QByteArray("\x05\x00\x00", 3), {QStringLiteral("Erreur interface mOByDic, aucun protocole détecté")}, false},
+        {QByteArray("\x05\x00\x10", 3), {found + QStringLiteral("réservé"), QStringLiteral("Connexion OBD établie.")}, true},
+        {QByteArray("\x05\x01\x01", 3), {found + QStringLiteral("réservé"), QStringLiteral("Connexion OBD établie.")}, true},
+        {QByteArray("\x05\x02\x00", 3), {found + QStringLiteral("CAN 29 ident 500 KB"), QStringLiteral("Connexion OBD établie.")}, true},
+    };
+    for (const Case& c : cases) {
+        InitMainUnitGlobals();
+        form = std::make_unique<TForm1>();
+        UseMoby();
+        Connecting = true;
+        LinkState = 3;
+        Reply(c.report);
+        EXPECT_EQ(Status(), c.lines) << c.report.toHex().constData();
+        EXPECT_EQ(ObdOnline, c.online) << c.report.toHex().constData();
+        EXPECT_EQ(UnexpectedReplyCount, 0) << c.report.toHex().constData();
+    }
+}
+
 TEST_F(LinkStateTest, TimeoutResendsTheEngineSpeedRequestWhileStreaming)
 {
     ToOnline();

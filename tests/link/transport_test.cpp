@@ -328,6 +328,36 @@ TEST_F(TransportTest, ConnectingAgainNeitherReopensNorResets)
     EXPECT_EQ(sim->CommandCount("atz"), 1);
 }
 
+TEST_F(TransportTest, ConnectingAgainOnTheOpenAlternatePortNeitherReopensNorResets)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->cbAltCom->setChecked(true);
+    int lines = -1;
+    bool returned = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        const bool online = WaitUntil([] { return ObdOnline; });
+        EXPECT_TRUE(online);
+        lines = static_cast<int>(Status().size());
+        form->btReset->setEnabled(false);
+        // Inside the running loop: this click comes straight back.
+        form->Button1Click(form->Button1);
+        returned = true;
+        EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
+        EXPECT_TRUE(Connecting);
+        EXPECT_EQ(LinkState, 0);
+        EXPECT_TRUE(form->btReset->isEnabled());
+        QThread::msleep(100);
+        WaitUntil([] { return false; }, 100);
+        EXPECT_EQ(Status().size(), lines);
+        EXPECT_EQ(sim->CommandCount("atz"), 1);
+        form->close();
+    });
+    form->Button1Click(form->Button1);
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(AltPort->IsOpen);
+}
+
 TEST_F(TransportTest, DisconnectClosesComPort1WithItsLine)
 {
     StartSim(ObdSimulator::Mode::Elm327);
