@@ -171,7 +171,10 @@ void TForm1::BuildVehicleTab()
     connect(Button22, &QPushButton::clicked, this, [this] { Button22Click(Button22); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(Button7); });
     connect(Button23, &QPushButton::clicked, this, [this] { lbVehClick(Button23); });
-    connect(lbVeh, &QListWidget::itemClicked, this, [this] { lbVehClick(lbVeh); });
+    // A Ctrl-click that deselects the line leaves nothing to load.
+    connect(lbVeh, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item->isSelected()) lbVehClick(lbVeh);
+    });
     // Moving through the list with the keyboard loads as a click does; changes
     // made by the program (deletion, sorting) load nothing. Taken once the line
     // is selected, not when it merely becomes current.

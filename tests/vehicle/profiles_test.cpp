@@ -631,9 +631,12 @@ TEST_F(Profiles, ADeselectedLineIsNeitherLoadedNorDeleted)
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     MouseClickItem(form->lbVeh, "Clio");
     ASSERT_EQ(form->edVehName->text(), "Clio");
+    form->edTemp->setText("30");
     MouseClickItem(form->lbVeh, "Clio", Qt::ControlModifier);
     ASSERT_TRUE(form->lbVeh->selectedItems().isEmpty());
     ASSERT_GE(form->lbVeh->currentRow(), 0);  // still the current line
+    EXPECT_EQ(form->edTemp->text(), "30");    // the click loaded nothing
+    EXPECT_TRUE(dialogs.messages.empty());
 
     form->edVehName->setText("Autre");
     EXPECT_THROW(form->lbVehClick(form->lbVeh), vcl::Exception);
