@@ -169,8 +169,9 @@ TEST_F(SerialGroupTest, TabLooksRight)
     for (QGroupBox* g : {form->gbSerial, form->GroupBox12, form->GroupBox13}) {
         EXPECT_LE(g->geometry().right(), 236) << g->objectName().toStdString();
         for (QWidget* w : g->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (w->isVisibleTo(g))
+            if (w->isVisibleTo(g)) {
                 EXPECT_TRUE(g->rect().contains(w->geometry())) << w->objectName().toStdString();
+            }
     }
 }
 
