@@ -357,6 +357,16 @@ TEST_F(Profiles, ExportOfANameNeverSavedAddsItToTheListOnly)
     EXPECT_TRUE(Exists("Nouvelle.ini"));
     EXPECT_TRUE(Items().contains("Nouvelle"));
     EXPECT_EQ(Ini(), WindowsFile());
+
+    // Its load finds no section: the edits stay, the radio pairs read true.
+    Click("Clio");
+    Click("Nouvelle");
+    EXPECT_EQ(form->edVehName->text(), "Nouvelle");
+    EXPECT_EQ(form->edTemp->text(), "18");
+    EXPECT_EQ(form->edRcc->text(), "4,06");
+    EXPECT_TRUE(form->rbRTdiesel->isChecked());
+    EXPECT_TRUE(form->rbRTMAF->isChecked());
+    EXPECT_TRUE(form->rbRTCLV->isChecked());
 }
 
 TEST_F(Profiles, ExportRefusesNamesThatLeaveTheProgramFolder)
