@@ -35,13 +35,16 @@ TTimer::TTimer(QObject* parent, const char* name, int intervalMs) : QTimer(paren
 
 void TTimer::SetEnabled(bool on)
 {
+    // Enabling a running timer does not restart its count.
+    if (on == isActive()) return;
     if (on) start();
     else stop();
 }
 
 void TTimer::SetInterval(int ms)
 {
-    bool was = isActive();
+    if (ms == interval()) return;
+    const bool was = isActive();
     setInterval(ms);
     if (was) start();
 }

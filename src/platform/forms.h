@@ -34,7 +34,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
-// Timer with the class library's Enabled semantics (enabling restarts the interval).
+// Timer with the class library's Enabled semantics: enabling a running timer
+// keeps its count; a new interval restarts it.
 class TTimer : public QTimer {
 public:
     explicit TTimer(QObject* parent, const char* name, int intervalMs);

@@ -87,6 +87,23 @@ TEST(Timer, EnabledStartsAndStops)
     EXPECT_EQ(t.objectName(), QStringLiteral("toTimer"));
 }
 
+TEST(Timer, EnablingARunningTimerKeepsItsCount)
+{
+    QObject owner;
+    TTimer t(&owner, "tReset", 300);
+    t.setSingleShot(true);
+    int fired = 0;
+    QObject::connect(&t, &QTimer::timeout, [&] { ++fired; });
+    QElapsedTimer clock;
+    clock.start();
+    t.SetEnabled(true);
+    while (clock.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    t.SetEnabled(true);   // must not push the deadline back
+    while (!fired && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(fired, 1);
+    EXPECT_LT(clock.elapsed(), 450);
+}
+
 TEST(Canvas, LinesLeaveOutTheirEndPointAndRectanglesFill)
 {
     TImage img;
