@@ -6,8 +6,6 @@
 #include "link/framing.h"
 #include "platform/application.h"
 
-void TForm1::BuildHiddenHomeControls() {}
-
 void TForm1::BuildHiddenDebugControls()
 {
     // Bottom row of the window; hidden, reachable only in a build that shows them.

@@ -57,7 +57,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
     StatusBar = new vcl::TStatusBar(this, "StatusBar",
                                     {{QStringLiteral("Aucun véhicule sélectionné"), 500}, {QStringLiteral("OBD Offline"), 50}});
     StatusBar->setGeometry(0, 519, 855, 19);
-    CheckBox1 = vcl::MakeCheckBox(this, "CheckBox1", QStringLiteral("debug : selection auto ibiza"), 700, 500, 150, 17);
+    CheckBox1 = vcl::MakeCheckBox(this, "CheckBox1", QStringLiteral("debug : selection auto ibiza"), 650, 2, 200, 17);
     CheckBox1->setVisible(false);
 
     BuildHomeTab();
@@ -125,7 +125,6 @@ void TForm1::BuildHomeTab()
     Label3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Version test triple interface, diagnostique et calcul expérimental"), 40, 140, 760, 20);
     Button19 = vcl::MakeButton(t, "Button19", QStringLiteral("About / A propos"), 40, 200, 150, 27);
     QObject::connect(Button19, &QPushButton::clicked, this, [this] { Button19Click(Button19); });
-    BuildHiddenHomeControls();
 }
 
 void TForm1::BuildTimers()

@@ -13,6 +13,7 @@ namespace vcl {
 namespace {
 
 class RealDialogs : public DialogService {
+
 public:
     void ShowMessage(const QString& text, const QString& caption, MsgKind kind) override
     {
@@ -43,6 +44,11 @@ private:
         QString ext = r.defaultExt;
         ext.remove(QStringLiteral("*")).remove(QLatin1Char('.'));
         if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
+        // A name typed without an extension takes the chosen filter's, when it names one.
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, ext](const QString& filter) {
+            dlg.setDefaultSuffix(FilterExtension(filter, ext));
+        });
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.setDefaultSuffix(FilterExtension(filters[r.filterIndex - 1], ext));
         if (!r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
@@ -85,6 +91,19 @@ void SetClock(ClockService* s) { g_clock = s ? s : &g_realClock; }
 void ShowMessage(const QString& text) { Dialogs().ShowMessage(text, ApplicationTitle(), MsgKind::Information); }
 bool AskYesNo(const QString& text) { return Dialogs().AskYesNo(text, QStringLiteral("Attention")); }
 void MessageBeep() { Beeper().Beep(); }
+
+QString FilterExtension(const QString& qtFilter, const QString& fallback)
+{
+    const int open = qtFilter.lastIndexOf(QLatin1Char('('));
+    QString patterns = open < 0 ? qtFilter : qtFilter.mid(open + 1);
+    if (patterns.endsWith(QLatin1Char(')'))) patterns.chop(1);
+    const QString first = patterns.section(QLatin1Char(' '), 0, 0);
+    if (first.startsWith(QStringLiteral("*."))) {
+        const QString ext = first.mid(2);
+        if (!ext.isEmpty() && !ext.contains(QLatin1Char('*'))) return ext;
+    }
+    return fallback;
+}
 
 QString ToQtFilter(const QString& vclFilter)
 {

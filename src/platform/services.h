@@ -58,6 +58,10 @@ void ShowMessage(const QString& text);                      // caption: applicat
 bool AskYesNo(const QString& text);                         // caption "Attention"
 void MessageBeep();
 
+// The extension a Qt filter such as "Fichier CSV (*.csv)" names, or fallback
+// when it names none ("Tous les fichiers (*)").
+QString FilterExtension(const QString& qtFilter, const QString& fallback);
+
 // Parses a class-library filter ("Desc|*.a|Desc2|*.b") into Qt's form.
 QString ToQtFilter(const QString& vclFilter);
 

@@ -74,6 +74,14 @@ TEST(Services, FilterTranslation)
               QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
 }
 
+TEST(Services, TypedNameTakesTheChosenFilterExtension)
+{
+    EXPECT_EQ(FilterExtension(QStringLiteral("Fichier CSV (*.csv)"), QStringLiteral("txt")), QStringLiteral("csv"));
+    EXPECT_EQ(FilterExtension(QStringLiteral("Fichier RPM (*.rpm)"), QStringLiteral("txt")), QStringLiteral("rpm"));
+    EXPECT_EQ(FilterExtension(QStringLiteral("Tous les fichiers (*)"), QStringLiteral("txt")), QStringLiteral("txt"));
+    EXPECT_EQ(FilterExtension(QStringLiteral("Images (*.png *.jpg)"), QStringLiteral("txt")), QStringLiteral("png"));
+}
+
 TEST(Timer, EnabledStartsAndStops)
 {
     QObject owner;
