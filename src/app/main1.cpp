@@ -49,11 +49,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
         {&TabSheet8, "TabSheet8", "TabSheet8"},
         {&TabSheet9, "TabSheet9", "Diagramme d'acceleration"},
     };
-    for (const Page& p : pages) {
-        *p.field = new QWidget;
-        (*p.field)->setObjectName(QString::fromLatin1(p.name));
-        PageControl1->addTab(*p.field, QString::fromUtf8(p.caption));
-    }
+    for (const Page& p : pages) *p.field = vcl::AddPage(PageControl1, p.name, QString::fromUtf8(p.caption));
     StatusBar = new vcl::TStatusBar(this, "StatusBar",
                                     {{QStringLiteral("Aucun véhicule sélectionné"), 500}, {QStringLiteral("OBD Offline"), 50}});
     StatusBar->setGeometry(0, 519, 855, 19);

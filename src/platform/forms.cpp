@@ -266,6 +266,14 @@ void TCheckListBox::SetChecked(int index, bool on)
     if (QListWidgetItem* it = item(index)) it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
+QWidget* AddPage(QTabWidget* pages, const char* name, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    pages->addTab(page, caption);
+    return page;
+}
+
 void SetTabVisible(QTabWidget* pages, QWidget* page, bool visible)
 {
     const int i = pages->indexOf(page);

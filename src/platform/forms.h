@@ -107,6 +107,9 @@ public:
     void SetChecked(int index, bool on);
 };
 
+// Adds a page named name with its caption at the end of a page control.
+QWidget* AddPage(QTabWidget* pages, const char* name, const QString& caption);
+
 // Tab visibility by page widget, as the class library's TTabSheet.TabVisible.
 void SetTabVisible(QTabWidget* pages, QWidget* page, bool visible);
 bool TabVisible(QTabWidget* pages, QWidget* page);

@@ -46,11 +46,7 @@ void TForm1::BuildVehicleTab()
         {&tsK, "tsK", "Verif. Constantes"},
         {&TabSheet4, "TabSheet4", "Param. Calculs RT"},
     };
-    for (const Page& p : pages) {
-        *p.field = new QWidget;
-        (*p.field)->setObjectName(QString::fromLatin1(p.name));
-        pagectrl->addTab(*p.field, QString::fromUtf8(p.caption));
-    }
+    for (const Page& p : pages) *p.field = vcl::AddPage(pagectrl, p.name, QString::fromUtf8(p.caption));
 
     // Transmission and tyres: the ratio and the speed of a gear on the same line.
     {
