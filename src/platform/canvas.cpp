@@ -84,7 +84,7 @@ TImage::TImage(QWidget* parent) : QLabel(parent), canvas_(&image_)
 {
     setMouseTracking(true);
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(11);
+    f.setPixelSize(10);
     canvas_.font = f;
 }
 
