@@ -1,6 +1,9 @@
 #include "app/main1.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
 
 #include "diagnostics/graphealt.h"
 #include "diagram/anim.h"
@@ -166,6 +169,31 @@ void TForm1::Button19Click(QObject*)
                                vcl::ApplicationTitle(), vcl::MsgKind::Information);
 }
 
+namespace {
+// Watches the main window's close: once it is really closed (not refused by the
+// close query), the loop ends whatever other window is still open.
+class MainWindowCloseWatch : public QObject {
+public:
+    using QObject::QObject;
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close) {
+            auto* w = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, this, [w] {
+                if (!w->isVisible()) QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+};
+} // namespace
+
+void EndLoopWhenClosed(QWidget* mainWindow)
+{
+    mainWindow->installEventFilter(new MainWindowCloseWatch(mainWindow));
+}
+
 int RunApplication(int argc, char** argv)
 {
     vcl::TApplication app(argc, argv);
@@ -175,6 +203,7 @@ int RunApplication(int argc, char** argv)
         auto* f2 = new TForm2;
         auto* f3 = new TForm3;
         auto* f4 = new TForm4;
+        EndLoopWhenClosed(f1);
         f1->show();
         app.exec();
         delete f4;

@@ -77,5 +77,9 @@ vcl::Extended EditToFloat(const QString& text);
 // Text of a text-bearing control (edit, label, combo box).
 QString ControlText(const QWidget* control);
 
+// Closing the main window ends the message loop, even while the graph, the
+// animation or the gear window is still open.
+void EndLoopWhenClosed(QWidget* mainWindow);
+
 // Entry point of the windowed program.
 int RunApplication(int argc, char** argv);

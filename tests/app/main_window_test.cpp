@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QCloseEvent>
+#include <QTimer>
 #include <memory>
 
 #include "app/main1.h"
@@ -186,4 +189,35 @@ TEST_F(MainWindowTest, ControlsCarryAccessibleNames)
             EXPECT_FALSE(w->accessibleName().isEmpty()) << qPrintable(w->objectName());
         }
     }
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheLoopWhileOtherWindowsAreOpen)
+{
+    Create();
+    TForm3 graph;
+    TForm4 race;
+    EndLoopWhenClosed(form.get());
+    form->show();
+    graph.show();
+    race.show();
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    // Without the main window's close ending it, the loop would run on.
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(qApp->exec(), 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, CloseEventThatLeavesTheWindowShownKeepsTheLoopRunning)
+{
+    Create();
+    EndLoopWhenClosed(form.get());
+    form->show();
+    // A close event alone, as when a close is refused: the window stays shown.
+    QTimer::singleShot(0, form.get(), [this] {
+        QCloseEvent e;
+        QCoreApplication::sendEvent(form.get(), &e);
+    });
+    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(qApp->exec(), 7);
+    EXPECT_TRUE(form->isVisible());
 }
