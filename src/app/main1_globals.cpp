@@ -115,11 +115,11 @@ void InitMainUnitGlobals()
 
 void FinalizeMainUnitGlobals()
 {
-    delete AltPort;
-    AltPort = nullptr;
     for (auto& s : PidLabels) s.clear();
     for (auto& s : PidCodes) s.clear();
     RealTimeMode.clear();
+    delete AltPort;   // closes the port if it is still open
+    AltPort = nullptr;
     MobyPendingCommand.clear();
     LastCommand.clear();
     ReplyBuffer.clear();
