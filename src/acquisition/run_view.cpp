@@ -4,13 +4,7 @@
 
 #include "platform/sysutils.h"
 
-float RunSampleTime(vcl::TDateTime elapsed)
-{
-    unsigned short h, m, s, ms;
-    vcl::DecodeTime(elapsed, h, m, s, ms);
-    const vcl::Extended t = m * 60 + s + ms * static_cast<vcl::Extended>(0.001);
-    return static_cast<float>(t);
-}
+float RunSampleTime(vcl::TDateTime elapsed) { return static_cast<float>(vcl::SecondsWithinHour(elapsed)); }
 
 int RunTimeSpan(const RunSample* samples, int count)
 {

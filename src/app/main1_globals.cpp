@@ -1,5 +1,6 @@
 #include "app/main1_globals.h"
 
+#include "diagnostics/dashboard.h"
 #include "link/comport.h"
 
 QByteArray ReplyBuffer;
@@ -44,31 +45,8 @@ float MaxAcceleration = 0;
 bool PerfRunning = false;
 float PerfDistance = 0;
 vcl::TDateTime PerfZeroTime = 0, PerfStartTime = 0, PerfPrevTime = 0, PerfEndTime = 0;
+vcl::TDateTime PerfWaitPrevTime = 0;
 int SimCounter = 0;
-
-namespace {
-const char* const kPidCodes[16] = {"0104", "0105", "0106", "0107", "0108", "0109", "010A", "010B",
-                                   "010C", "010D", "010E", "010F", "0110", "0111", "012C", "012F"};
-// The dashboard labels, in item order.
-const char* const kPidLabels[16] = {
-    "Charge calculée (%)",
-    "T° liq. refr.(°C)",
-    "Richesse court terme 1-3",
-    "Richesse long terme 1-3",
-    "Richesse court terme 2-4",
-    "Richesse long terme 2-4",
-    "Pression rampe carburant (kPa)",
-    "Psi collecteur adm. (kPa)",
-    "Régime (tr/mn)",
-    "Vitesse (km/h)",
-    "Avance à l'allumage (°)",
-    "T° air admis (°C)",
-    "Débit massique air (g/s)",
-    "Ouverture papillon (%)",
-    "Commande EGR (%)",
-    "Niveau d'essence (%)",
-};
-}
 
 void InitMainUnitGlobals()
 {
@@ -96,8 +74,8 @@ void InitMainUnitGlobals()
     DiagPollingOn = false;
     PressureMode = 0;
     for (int i = 0; i < 16; ++i) {
-        PidCodes[i] = QString::fromLatin1(kPidCodes[i]);
-        PidLabels[i] = QString::fromUtf8(kPidLabels[i]);
+        PidCodes[i] = QString::fromLatin1(DashboardRows[static_cast<size_t>(i)].code);
+        PidLabels[i] = QString::fromUtf8(DashboardRows[static_cast<size_t>(i)].label);
     }
     PidValues.fill(0);
     LastRequestedPid = LastDecodedPid = -1;
@@ -108,6 +86,7 @@ void InitMainUnitGlobals()
     PerfRunning = false;
     PerfDistance = 0;
     PerfZeroTime = PerfStartTime = PerfPrevTime = PerfEndTime = 0;
+    PerfWaitPrevTime = 0;
     SimCounter = 0;
     delete AltPort;
     AltPort = new myComPort;

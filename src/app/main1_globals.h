@@ -55,6 +55,9 @@ extern float MaxAcceleration;
 extern bool PerfRunning;
 extern float PerfDistance;
 extern vcl::TDateTime PerfZeroTime, PerfStartTime, PerfPrevTime, PerfEndTime;
+// Time of the last vehicle-speed reply of the timing while it waits for its
+// start (0 when none): the reply before a flying start.
+extern vcl::TDateTime PerfWaitPrevTime;
 extern int SimCounter;
 
 // Static initialiser and finaliser of the unit; the program calls them around

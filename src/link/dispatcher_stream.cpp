@@ -97,8 +97,6 @@ void TForm1::AtmosphericPressureStep(const QByteArray& data)
 {
     if (PressureMode == 1 && StartsWith(data, "410b")) {
         PressureMode = 0;
-        auto* edGPatm = findChild<QLineEdit*>(QStringLiteral("edGPatm"));
-        const QString text = vcl::IntToStr(HexField(data, 4, 2) * 10);
-        if (edGPatm) edGPatm->setText(text);
+        edGPatm->setText(vcl::IntToStr(HexField(data, 4, 2) * 10));
     }
 }

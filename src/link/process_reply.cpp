@@ -41,4 +41,5 @@ void TForm1::ProcessReply(QByteArray data, const QString& token)
         EngineSpeedStep(data, token == QLatin1String("LV0_WARN"), token == QLatin1String("MOBYFALSEREQ")))
         return;
     AtmosphericPressureStep(data);
+    if (DiagPollingOn) HandleDashboardReply(data, token);
 }

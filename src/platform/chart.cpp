@@ -131,11 +131,18 @@ void TChartSeries::AddXY(double x, double y)
         minX_ = maxX_ = x;
         minY_ = maxY_ = y;
     } else {
-        if (x < xs_.back()) sortedX_ = false;
         minX_ = std::min(minX_, x);
         maxX_ = std::max(maxX_, x);
         minY_ = std::min(minY_, y);
         maxY_ = std::max(maxY_, y);
+        if (x < xs_.back()) {
+            if (keepAscending_) {
+                Insert(static_cast<size_t>(std::upper_bound(xs_.begin(), xs_.end(), x) - xs_.begin()), x, y);
+                chart_->Changed();
+                return;
+            }
+            sortedX_ = false;
+        }
     }
     xs_.push_back(x);
     ys_.push_back(y);
@@ -147,6 +154,44 @@ void TChartSeries::AddXY(double x, double y)
         if (y > ys_[blockMax_.back()]) blockMax_.back() = i;
     }
     chart_->Changed();
+}
+
+void TChartSeries::RescanBlock(size_t block)
+{
+    const size_t from = block * BlockSize, to = std::min(xs_.size(), from + BlockSize);
+    auto lo = static_cast<unsigned>(from), hi = lo;
+    for (size_t j = from + 1; j < to; ++j) {
+        if (ys_[j] < ys_[lo]) lo = static_cast<unsigned>(j);
+        if (ys_[j] > ys_[hi]) hi = static_cast<unsigned>(j);
+    }
+    blockMin_[block] = lo;
+    blockMax_[block] = hi;
+}
+
+void TChartSeries::Insert(size_t at, double x, double y)
+{
+    xs_.insert(xs_.begin() + static_cast<std::ptrdiff_t>(at), x);
+    ys_.insert(ys_.begin() + static_cast<std::ptrdiff_t>(at), y);
+    // Every later point moved up by one: each later block gave its last point
+    // to the next block and took the last point of the block before.
+    const size_t first = at / BlockSize;
+    const size_t blocks = (xs_.size() + BlockSize - 1) / BlockSize;
+    for (size_t b = first; b < blockMin_.size(); ++b) {
+        if (blockMin_[b] >= at) ++blockMin_[b];
+        if (blockMax_[b] >= at) ++blockMax_[b];
+    }
+    const size_t known = blockMin_.size();
+    blockMin_.resize(blocks);
+    blockMax_.resize(blocks);
+    for (size_t b = first; b < blocks; ++b) {
+        const auto start = static_cast<unsigned>(b * BlockSize), end = start + BlockSize;
+        if (b == first || b >= known || blockMin_[b] >= end || blockMax_[b] >= end) {
+            RescanBlock(b);
+            continue;
+        }
+        if (ys_[start] < ys_[blockMin_[b]]) blockMin_[b] = start;
+        if (ys_[start] > ys_[blockMax_[b]]) blockMax_[b] = start;
+    }
 }
 
 static void CheckIndex(int i, int count)

@@ -70,6 +70,10 @@ public:
     // Raises EListError for an index outside 0 .. Count() - 1.
     double XValue(int i) const;
     double YValue(int i) const;
+    // X kept in ascending order: a point whose X is smaller than the last one's
+    // is inserted after the points of smaller or equal X instead of appended.
+    void SetKeepXAscending(bool on) { keepAscending_ = on; }
+    bool KeepXAscending() const { return keepAscending_; }
     // Largest Y of the points; 0 for an empty series.
     double MaxYValue() const;
     void SetActive(bool on);
@@ -98,6 +102,8 @@ private:
     friend class TChart;
     TChartSeries(TChart* chart, QLineSeries* view, const QString& name, Kind kind);
     void ApplyPen();
+    void Insert(size_t at, double x, double y);
+    void RescanBlock(size_t block);
     TChart* chart_;
     QLineSeries* view_;
     QString name_;
@@ -105,6 +111,7 @@ private:
     std::vector<double> xs_, ys_;
     double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
     bool sortedX_ = true;
+    bool keepAscending_ = false;
     // Lowest and highest point of every block of BlockSize points, kept as
     // points are added, so a long series decimates without reading them all.
     static constexpr int BlockSize = 256;

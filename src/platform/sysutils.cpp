@@ -242,6 +242,13 @@ void DecodeTime(TDateTime t, unsigned short& hour, unsigned short& min, unsigned
     msec = static_cast<unsigned short>(ms % 1000);
 }
 
+Extended SecondsWithinHour(TDateTime elapsed)
+{
+    unsigned short h, m, s, ms;
+    DecodeTime(elapsed, h, m, s, ms);
+    return m * 60 + s + ms * static_cast<Extended>(0.001);
+}
+
 TDateTime Now() { return Clock().Now(); }
 
 QString ExtractFilePath(const QString& path)

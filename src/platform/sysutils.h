@@ -72,6 +72,9 @@ void CheckFpuFlags();
 using TDateTime = double;
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 void DecodeTime(TDateTime t, unsigned short& hour, unsigned short& min, unsigned short& sec, unsigned short& msec);
+// Seconds of an elapsed date-time as minutes x 60 + seconds + ms x 0.001:
+// whole hours (and days) are dropped.
+Extended SecondsWithinHour(TDateTime elapsed);
 // The local date-time, through the clock service (tests can set it).
 TDateTime Now();
 

@@ -100,15 +100,8 @@ TEST_F(ReplyPass, CanErrorAsksAgainAndLeavesThePendingPressureReading)
 
 TEST_F(ReplyPass, PressureReadingAlsoOutsideTheStream)
 {
-    // The pressure edit lives on another tab; stand one in when it is not built.
-    std::unique_ptr<QLineEdit> own;
-    QLineEdit* edGPatm = Edit("edGPatm");
-    if (!edGPatm) {
-        own = std::make_unique<QLineEdit>(form.get());
-        own->setObjectName(QStringLiteral("edGPatm"));
-        own->setText(QStringLiteral("1070"));
-        edGPatm = own.get();
-    }
+    QLineEdit* edGPatm = form->edGPatm;
+    ASSERT_EQ(edGPatm->text(), QStringLiteral("1070"));
     ObdOnline = true;
     Connecting = false;
     PressureMode = 1;

@@ -320,14 +320,8 @@ TEST_F(StreamStep, GearCaptureAlternatesRequestsAndHidesTheAnswer)
 
 TEST_F(StreamStep, AtmosphericPressureReadingTakesManifoldPressureOnce)
 {
-    QLineEdit* edGPatm = Edit("edGPatm");
-    std::unique_ptr<QLineEdit> own;
-    if (!edGPatm) {
-        own = std::make_unique<QLineEdit>(form.get());
-        own->setObjectName(QStringLiteral("edGPatm"));
-        own->setText(QStringLiteral("1070"));
-        edGPatm = own.get();
-    }
+    QLineEdit* edGPatm = form->edGPatm;
+    ASSERT_EQ(edGPatm->text(), QStringLiteral("1070"));
     PressureMode = 2;
     form->AtmosphericPressureStep("410b65");
     EXPECT_EQ(edGPatm->text(), QStringLiteral("1070"));

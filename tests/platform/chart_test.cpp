@@ -7,6 +7,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/chart.h"
@@ -161,4 +162,48 @@ TEST(Chart, LegendListsActiveTitledSeries)
     EXPECT_FALSE(chart.Chart()->legend()->markers(b->View()).first()->isVisible());
     EXPECT_EQ(a->View()->pen().width(), 2);
     EXPECT_EQ(a->View()->pen().color(), QColor(Qt::black));
+}
+
+TEST(Chart, KeptAscendingSeriesInsertsEarlierPointsInOrder)
+{
+    TChart chart(nullptr, "Chart1");
+    TChartSeries* s = chart.AddSeries("Series1", QStringLiteral("RPM"), TChartSeries::Kind::Line);
+    s->SetKeepXAscending(true);
+    for (double x : {1.0, 2.0, 3.0, 4.0}) s->AddXY(x, x * 10);
+    s->AddXY(2.5, 99);
+    s->AddXY(0, -1);
+    s->AddXY(2, 7);   // after the points of equal X
+    const double xs[] = {0, 1, 2, 2, 2.5, 3, 4};
+    const double ys[] = {-1, 10, 20, 7, 99, 30, 40};
+    ASSERT_EQ(s->Count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(s->XValue(i), xs[i]) << i;
+        EXPECT_EQ(s->YValue(i), ys[i]) << i;
+    }
+    EXPECT_EQ(s->MaxYValue(), 99.0);
+}
+
+TEST(Chart, InsertedPointsKeepTheDecimatedViewExact)
+{
+    // A long series, then a second pass of points from X = 0 again, as a graph
+    // restarted without clearing: the decimated view must show the same
+    // extremes per column as a series built sorted from the start.
+    TChart chart(nullptr, "Chart1");
+    TChartSeries* s = chart.AddSeries("Series1", QStringLiteral("a"));
+    TChartSeries* ref = chart.AddSeries("Series2", QStringLiteral("b"));
+    s->SetKeepXAscending(true);
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 5000; ++i) points.emplace_back(i * 0.01, std::sin(i * 0.37) * 100 + i % 7);
+    for (int i = 0; i < 3000; ++i) points.emplace_back(i * 0.0173 + 0.005, std::cos(i * 0.11) * 300 - i % 13);
+    for (const auto& p : points) s->AddXY(p.first, p.second);
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& p : points) ref->AddXY(p.first, p.second);
+    ASSERT_EQ(s->Count(), ref->Count());
+    for (int i = 0; i < s->Count(); ++i) ASSERT_EQ(s->XValue(i), ref->XValue(i)) << i;
+    for (int columns : {7, 50, 300}) {
+        const auto a = s->Decimated(0, 60, columns);
+        const auto b = ref->Decimated(0, 60, columns);
+        ASSERT_EQ(a.size(), b.size()) << columns;
+        for (int i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].y(), b[i].y()) << columns << " " << i;
+    }
 }

@@ -1,0 +1,179 @@
+// The live modes on the main window: power/torque, consumption, performance
+// timing, and the acceleration read-out.
+#include "app/main1.h"
+#include "diagnostics/dashboard.h"
+#include "diagnostics/live.h"
+#include "platform/services.h"
+
+namespace {
+const QString kPowa = QStringLiteral("powa");
+const QString kConso = QStringLiteral("conso");
+const QString kPerfs = QStringLiteral("perfs");
+const QString kAcceleration = QStringLiteral("m/s²");
+}
+
+void TForm1::LockRealTimeControls(bool lock, QPushButton* owner)
+{
+    if (lock && DiagPollingOn) btVisDiagClick(nullptr);
+    if (!cbdebugm->isChecked()) {
+        settingPidTicks_ = true;
+        for (int i = 0; i < clbPid->count(); ++i) {
+            clbPid->SetChecked(i, false);
+            QListWidgetItem* it = clbPid->item(i);
+            it->setFlags(lock ? it->flags() & ~Qt::ItemIsEnabled : it->flags() | Qt::ItemIsEnabled);
+        }
+        settingPidTicks_ = false;
+    }
+    btVisDiag->setEnabled(!lock);
+    for (QPushButton* b : {Button15, Button16, Button18})
+        if (b != owner) b->setEnabled(!lock);
+}
+
+void TForm1::ToggleRealTimeMode(QPushButton* button, const QString& mode, const QString& offCaption)
+{
+    if (RealTimeMode != mode) {
+        LockRealTimeControls(true, button);
+        button->setText(QStringLiteral("Stopper"));
+        std::vector<int> items;
+        if (mode == kPowa) {
+            items = {ItemRpm, rbRTCLV->isChecked() ? ItemLoad : ItemThrottle};
+        } else if (mode == kConso) {
+            items = {ItemSpeed, ItemShortTrim};
+            if (rbRTdiesel->isChecked() || rbRTMAF->isChecked()) items.push_back(ItemAirFlow);
+            if (rbRTess->isChecked() && rbRTnoMAF->isChecked())
+                items.insert(items.end(), {ItemRpm, ItemIntakeTemp, ItemManifold});
+        } else {
+            items = {ItemSpeed};
+        }
+        settingPidTicks_ = true;
+        for (int i : items) clbPid->SetChecked(i, true);
+        if (mode == kConso) clbPid->SetChecked(ItemThrottle, rbRTdiesel->isChecked());
+        settingPidTicks_ = false;
+        RealTimeMode = mode;
+        if (ObdOnline) btVisDiagClick(nullptr);
+        return;
+    }
+    if (DiagPollingOn) btVisDiagClick(nullptr);
+    LockRealTimeControls(false, button);
+    button->setText(offCaption);
+    RealTimeMode = QStringLiteral("null");
+    if (mode == kPerfs) PerfRunning = false;
+}
+
+void TForm1::Button15Click(QObject*) { ToggleRealTimeMode(Button15, kPowa, QStringLiteral("Activer")); }
+
+void TForm1::Button16Click(QObject*)
+{
+    // Settings of 0 would divide by zero at every reply: refuse them up front.
+    if (RealTimeMode != kConso) {
+        const bool zero = rbRTdiesel->isChecked() ? EditToFloat(edRTsto) == 0 || EditToFloat(edRTrhoD) == 0
+                                                  : EditToFloat(edRTrhoE) == 0;
+        if (zero) {
+            vcl::ShowMessage(QStringLiteral("Consommation instantannée : le rapport air/carburant et la masse "
+                                            "volumique du carburant doivent être différents de 0."));
+            return;
+        }
+    }
+    ToggleRealTimeMode(Button16, kConso, QStringLiteral("Activer"));
+}
+
+void TForm1::Button18Click(QObject*) { ToggleRealTimeMode(Button18, kPerfs, QStringLiteral("Démarrer")); }
+
+void TForm1::UpdateLivePower()
+{
+    if (!LiveCurveValue) return;
+    float load = rbRTCLV->isChecked() ? PidValues[ItemLoad] : PidValues[ItemThrottle];
+    if (cbdebugm->isChecked()) load = PidValues[ItemSpeed];
+    const int n = static_cast<int>(vcl::Trunc(PidValues[ItemRpm]));
+    lbPowa->setText(vcl::FloatToStr(LiveCurveReading(LiveCurveValue(0, n, true), load)));
+    lbCouple->setText(vcl::FloatToStr(LiveCurveReading(LiveCurveValue(0, n, false), load)));
+}
+
+void TForm1::UpdateLiveConsumption()
+{
+    if (cbdebugm->isChecked()) {
+        PidValues[ItemShortTrim] = 0;
+        PidValues[ItemManifold] = 100;
+        PidValues[ItemIntakeTemp] = 40;
+        PidValues[ItemThrottle] = 100;
+    }
+    ConsumptionSettings s;
+    if (rbRTdiesel->isChecked()) {
+        s.engine = ConsumptionSettings::Engine::Diesel;
+        s.molD = EditToFloat(edRTmolD);
+        s.sto = EditToFloat(edRTsto);
+        s.rhoD = EditToFloat(edRTrhoD);
+    } else {
+        s.engine = rbRTMAF->isChecked() ? ConsumptionSettings::Engine::PetrolAirFlow
+                                        : ConsumptionSettings::Engine::PetrolManifold;
+        s.molE = EditToFloat(edRTmolE);
+        s.rhoE = EditToFloat(edRTrhoE);
+        if (s.engine == ConsumptionSettings::Engine::PetrolManifold) {
+            s.rempl = EditToFloat(edRTrempl);
+            s.cyl = EditToFloat(edCyl);
+        }
+    }
+    ConsumptionInputs in;
+    in.stft = PidValues[ItemShortTrim];
+    in.maf = PidValues[ItemAirFlow];
+    in.tps = PidValues[ItemThrottle];
+    in.map = PidValues[ItemManifold];
+    in.n = PidValues[ItemRpm];
+    in.iat = PidValues[ItemIntakeTemp];
+    const std::optional<float> q = LitresPerHour(s, in);
+    if (!q) {
+        // A setting changed to 0 during the mode: nothing to show, polling goes on.
+        lbCh->setText(QStringLiteral("N/A"));
+        lbC100->setText(QStringLiteral("N/A"));
+        return;
+    }
+    lbCh->setText(vcl::FloatToStr(*q));
+    lbC100->setText(LitresPer100Text(*q, PidValues[ItemSpeed]));
+}
+
+void TForm1::UpdatePerformanceTiming(int speed)
+{
+    PerfSettings s;
+    s.speedMode = rb0100->isChecked() || rbDea->isChecked();
+    if (rbDea->isChecked()) {
+        s.flyingStart = true;
+        s.startSpeed = static_cast<int>(vcl::Trunc(EditToFloat(edDe)));
+        s.endSpeed = static_cast<int>(vcl::Trunc(EditToFloat(edA)));
+    }
+    if (rbLance->isChecked()) {
+        s.flyingStart = true;
+        s.startSpeed = static_cast<int>(vcl::Trunc(EditToFloat(edMA)));
+        s.distance = static_cast<int>(vcl::Trunc(EditToFloat(edM)));
+    }
+    if (rb400m->isChecked()) s.distance = 400;
+
+    const PerfOutcome out = PerformanceStep(s, speed, vcl::Now());
+    if (out.started && cbBeep->isChecked()) vcl::MessageBeep();
+    if (out.distanceShown) lbdist->setText(vcl::FloatToStr(PerfDistance));
+    if (out.finished) {
+        lbPerfV->setText(vcl::IntToStr(out.resultSpeed) + QStringLiteral("km/h"));
+        lbPerfT->setText(PerfTimeText(out.elapsed));
+        if (cbBeep->isChecked()) vcl::MessageBeep();
+        Button18Click(nullptr);
+    }
+}
+
+void TForm1::accTimerTimer(QObject*)
+{
+    if (PrevAccSpeed != -1) {
+        const float a = Acceleration(PidValues[ItemSpeed], PrevAccSpeed, accTimer->interval());
+        lbAcc->setText(vcl::FloatToStr(a) + kAcceleration);
+        if (MaxAcceleration < a) {
+            MaxAcceleration = a;
+            lbMaxAcc->setText(vcl::FloatToStr(a) + kAcceleration);
+        }
+    }
+    PrevAccSpeed = static_cast<int>(vcl::Trunc(PidValues[ItemSpeed]));
+}
+
+void TForm1::Button17Click(QObject*)
+{
+    MaxAcceleration = 0;
+    PrevPerfSpeed = -1;
+    lbMaxAcc->setText(QStringLiteral("0") + kAcceleration);
+}
