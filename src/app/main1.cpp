@@ -137,6 +137,7 @@ void TForm1::BuildTimers()
     Timer1 = new vcl::TTimer(this, "Timer1", 25);
     ConnectTimers();
     ConnectLinkTimers();
+    ConnectDiagTimers();
 }
 
 bool TForm1::CloseQuery()

@@ -11,34 +11,41 @@ std::array<QLabel*, 16> TForm1::PidLabelControls() const
 void TForm1::BuildDiagTab()
 {
     QWidget* t = tsDiag;
-    GroupBox11 = vcl::MakeGroup(t, "GroupBox11", QStringLiteral("Paramètres à visualiser"), 4, 4, 210, 336);
+    // Values carry up to 15 digits: a size smaller keeps the items and their
+    // values inside their groups.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    GroupBox11 = vcl::MakeGroup(t, "GroupBox11", QStringLiteral("Paramètres à visualiser"), 4, 4, 216, 336);
     clbPid = new vcl::TCheckListBox(GroupBox11);
-    vcl::Place(clbPid, "clbPid", 6, 18, 198, 282);
+    vcl::Place(clbPid, "clbPid", 4, 18, 208, 282);
+    clbPid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    clbPid->setFont(small);
     clbPid->setAccessibleName(QStringLiteral("Paramètres à visualiser"));
-    btVisDiag = vcl::MakeButton(GroupBox11, "btVisDiag", QStringLiteral("Activer visualisation"), 6, 304, 198, 25);
+    btVisDiag = vcl::MakeButton(GroupBox11, "btVisDiag", QStringLiteral("Activer visualisation"), 4, 304, 208, 25);
 
-    GroupBox15 = vcl::MakeGroup(t, "GroupBox15", QStringLiteral("Données"), 218, 4, 252, 336);
+    GroupBox15 = vcl::MakeGroup(t, "GroupBox15", QStringLiteral("Données"), 222, 4, 255, 336);
     QLabel** fields[16] = {&lb0104, &lb0105, &lb0106, &lb0107, &lb0108, &lb0109, &lb010A, &lb010B,
                            &lb010C, &lb010D, &lb010E, &lb010F, &lb0110, &lb0111, &lb012C, &lb012F};
     for (int i = 0; i < 16; ++i) {
         const QByteArray name = "lb" + PidCodes[i].toLatin1();
-        *fields[i] = vcl::MakeLabel(GroupBox15, name.constData(), QString(), 8, 18 + i * 19, 240, 17);
+        *fields[i] = vcl::MakeLabel(GroupBox15, name.constData(), QString(), 2, 18 + i * 19, 251, 17);
+        (*fields[i])->setFont(small);
     }
 
     cbLogDiag = vcl::MakeCheckBox(t, "cbLogDiag", QStringLiteral("Enregistrer données acquises"), 8, 346, 206, 17);
     edSaveLogDiag = vcl::MakeEdit(t, "edSaveLogDiag", QStringLiteral("logdiag1.log"), 8, 366, 462, 21, nullptr,
                                   QStringLiteral("Fichier d'enregistrement"));
     edSaveLogDiag->setReadOnly(true);
-    Memo6 = vcl::MakeMemo(t, "Memo6", 218, 346, 120, 40, QStringLiteral("Memo6"));
+    Memo6 = vcl::MakeMemo(t, "Memo6", 226, 346, 120, 40, QStringLiteral("Memo6"));
     Memo6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo6->Add(QStringLiteral("Memo6"));
     Memo6->setVisible(false);
-    Button6 = vcl::MakeButton(t, "Button6", QStringLiteral("save"), 342, 346, 50, 22);
+    Button6 = vcl::MakeButton(t, "Button6", QStringLiteral("save"), 344, 346, 50, 22);
     Button6->setVisible(false);
 
     // The engine-speed alert sits on the acquisition tab, under the run view.
-    cbShift = vcl::MakeCheckBox(TabSheet3, "cbShift", QStringLiteral("Alerte régime :"), 248, 258, 110, 17);
-    Edit2 = vcl::MakeEdit(TabSheet3, "Edit2", QStringLiteral("6000"), 360, 256, 60, 21, nullptr,
+    cbShift = vcl::MakeCheckBox(TabSheet3, "cbShift", QStringLiteral("Alerte régime :"), 248, 258, 124, 17);
+    Edit2 = vcl::MakeEdit(TabSheet3, "Edit2", QStringLiteral("6000"), 374, 256, 60, 21, nullptr,
                           QStringLiteral("Alerte régime"));
 
     BuildLiveGroups(t);
@@ -51,6 +58,10 @@ void TForm1::BuildDiagTab()
     QObject::connect(cbLogDiag, &QCheckBox::clicked, this, [this] { cbLogDiagClick(cbLogDiag); });
     QObject::connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(Button6); });
     QObject::connect(btActiveDiag, &QPushButton::clicked, this, [this] { btActiveDiagClick(btActiveDiag); });
+}
+
+void TForm1::ConnectDiagTimers()
+{
     QObject::connect(accTimer, &QTimer::timeout, this, [this] { accTimerTimer(accTimer); });
 }
 
@@ -64,7 +75,7 @@ void TForm1::BuildLiveGroups(QWidget* t)
         return l;
     };
 
-    GroupBox18 = vcl::MakeGroup(t, "GroupBox18", QStringLiteral("Puissance / Couple instantanné"), 474, 4, 188, 88);
+    GroupBox18 = vcl::MakeGroup(t, "GroupBox18", QStringLiteral("Puissance / Couple instantanné"), 478, 4, 186, 88);
     Label73 = vcl::MakeLabel(GroupBox18, "Label73", QStringLiteral("Couple (Nm) :"), 8, 20, 100, 17);
     lbCouple = value(GroupBox18, "lbCouple", "0", 110, 20, 74);
     Label74 = vcl::MakeLabel(GroupBox18, "Label74", QStringLiteral("Puissance (cv) :"), 8, 39, 100, 17);
@@ -72,22 +83,22 @@ void TForm1::BuildLiveGroups(QWidget* t)
     Button15 = vcl::MakeButton(GroupBox18, "Button15", QStringLiteral("Activer"), 8, 59, 90, 23);
 
     GroupBox19 = vcl::MakeGroup(t, "GroupBox19", QStringLiteral("Consommation instantannée"), 666, 4, 185, 88);
-    Label75 = vcl::MakeLabel(GroupBox19, "Label75", QStringLiteral("Litres/h :"), 8, 20, 90, 17);
-    lbCh = value(GroupBox19, "lbCh", "0", 100, 20, 80);
+    Label75 = vcl::MakeLabel(GroupBox19, "Label75", QStringLiteral("Litres/h :"), 3, 20, 53, 17);
+    lbCh = value(GroupBox19, "lbCh", "0", 55, 20, 130);
     Label76 = vcl::MakeLabel(GroupBox19, "Label76", QStringLiteral("Litres/100km :"), 8, 39, 90, 17);
-    lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 80);
+    lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 82);
     Button16 = vcl::MakeButton(GroupBox19, "Button16", QStringLiteral("Activer"), 8, 59, 90, 23);
 
-    QWidget* g = GroupBox20 = vcl::MakeGroup(t, "GroupBox20", QStringLiteral("Performances"), 474, 94, 377, 196);
+    QWidget* g = GroupBox20 = vcl::MakeGroup(t, "GroupBox20", QStringLiteral("Performances"), 478, 94, 373, 196);
     Label85 = vcl::MakeLabel(g, "Label85", QStringLiteral("Mesure d'accélération :"), 8, 18, 140, 17);
-    lbAcc = value(g, "lbAcc", "0m/s²", 150, 18, 90);
-    Label89 = vcl::MakeLabel(g, "Label89", QStringLiteral("max :"), 150, 37, 34, 17);
-    lbMaxAcc = value(g, "lbMaxAcc", "0m/s²", 186, 37, 90);
-    Button17 = vcl::MakeButton(g, "Button17", QStringLiteral("Remise à 0"), 282, 16, 88, 23);
+    lbAcc = value(g, "lbAcc", "0m/s²", 150, 18, 220);
+    Button17 = vcl::MakeButton(g, "Button17", QStringLiteral("Remise à 0"), 8, 36, 88, 21);
+    Label89 = vcl::MakeLabel(g, "Label89", QStringLiteral("max :"), 112, 37, 36, 17);
+    lbMaxAcc = value(g, "lbMaxAcc", "0m/s²", 150, 37, 220);
 
     rb0100 = vcl::MakeRadio(g, "rb0100", QStringLiteral("0-100"), 8, 58, 70, 19, true);
-    rbDea = vcl::MakeRadio(g, "rbDea", QStringLiteral("De"), 8, 78, 40, 19);
-    edDe = vcl::MakeEdit(g, "edDe", QStringLiteral("80"), 50, 77, 40, 21, nullptr, QStringLiteral("Vitesse de départ"));
+    rbDea = vcl::MakeRadio(g, "rbDea", QStringLiteral("De"), 8, 78, 46, 19);
+    edDe = vcl::MakeEdit(g, "edDe", QStringLiteral("80"), 56, 77, 36, 21, nullptr, QStringLiteral("Vitesse de départ"));
     Label91 = vcl::MakeLabel(g, "Label91", QStringLiteral("à"), 94, 80, 12, 17);
     edA = vcl::MakeEdit(g, "edA", QStringLiteral("120"), 108, 77, 40, 21, nullptr, QStringLiteral("Vitesse d'arrivée"));
     Label92 = vcl::MakeLabel(g, "Label92", QStringLiteral("km/h"), 152, 80, 34, 17);
@@ -99,7 +110,7 @@ void TForm1::BuildLiveGroups(QWidget* t)
     Label93 = vcl::MakeLabel(g, "Label93", QStringLiteral("m depuis"), 80, 124, 56, 17);
     edMA = vcl::MakeEdit(g, "edMA", QStringLiteral("50"), 138, 121, 40, 21, nullptr, QStringLiteral("Vitesse lancée"));
     Label94 = vcl::MakeLabel(g, "Label94", QStringLiteral("km/h"), 182, 124, 34, 17);
-    cbBeep = vcl::MakeCheckBox(g, "cbBeep", QStringLiteral("Emettre un signal sonore au"), 8, 148, 190, 17, true);
+    cbBeep = vcl::MakeCheckBox(g, "cbBeep", QStringLiteral("Emettre un signal sonore au"), 8, 148, 212, 17, true);
     Label86 = vcl::MakeLabel(g, "Label86", QStringLiteral("début et à la fin de la mesure"), 26, 166, 180, 17);
     Button18 = vcl::MakeButton(g, "Button18", QStringLiteral("Démarrer"), 226, 160, 144, 27);
     Button18->setFont(bold);
@@ -126,15 +137,15 @@ void TForm1::BuildLiveGroups(QWidget* t)
 void TForm1::BuildBoostGroup(QWidget* t)
 {
     QWidget* g = GroupBox21 = vcl::MakeGroup(
-        t, "GroupBox21", QStringLiteral("Graphe alternatif en fonction du temps : Régime surpression"), 474, 292, 377, 98);
+        t, "GroupBox21", QStringLiteral("Graphe alternatif en fonction du temps : Régime surpression"), 478, 292, 373, 98);
     Button31 = vcl::MakeButton(g, "Button31", QStringLiteral("Afficher"), 8, 20, 80, 23);
-    Button32 = vcl::MakeButton(g, "Button32", QStringLiteral("RAZ"), 92, 20, 60, 23);
-    Label95 = vcl::MakeLabel(g, "Label95", QStringLiteral("Pression atmo (mBar)"), 160, 23, 130, 17);
-    edGPatm = vcl::MakeEdit(g, "edGPatm", QStringLiteral("1070"), 292, 21, 50, 21, Label95);
-    Button33 = vcl::MakeButton(g, "Button33", QStringLiteral("Auto"), 292, 46, 50, 23);
-    Label96 = vcl::MakeLabel(g, "Label96", QStringLiteral("Surpression max"), 8, 73, 100, 17);
-    Edit6 = vcl::MakeEdit(g, "Edit6", QStringLiteral("1200"), 110, 70, 60, 21, Label96);
-    cbBarAlert = vcl::MakeCheckBox(g, "cbBarAlert", QStringLiteral("Activer Alerte"), 180, 72, 110, 17);
+    Button32 = vcl::MakeButton(g, "Button32", QStringLiteral("RAZ"), 92, 20, 80, 23);
+    Label95 = vcl::MakeLabel(g, "Label95", QStringLiteral("Pression atmo (mBar)"), 180, 23, 140, 17);
+    edGPatm = vcl::MakeEdit(g, "edGPatm", QStringLiteral("1070"), 320, 21, 50, 21, Label95);
+    Button33 = vcl::MakeButton(g, "Button33", QStringLiteral("Auto"), 290, 46, 80, 23);
+    Label96 = vcl::MakeLabel(g, "Label96", QStringLiteral("Surpression max"), 8, 73, 112, 17);
+    Edit6 = vcl::MakeEdit(g, "Edit6", QStringLiteral("1200"), 120, 70, 56, 21, Label96);
+    cbBarAlert = vcl::MakeCheckBox(g, "cbBarAlert", QStringLiteral("Activer Alerte"), 182, 72, 110, 17);
 
     QObject::connect(Button31, &QPushButton::clicked, this, [this] { Button31Click(Button31); });
     QObject::connect(Button32, &QPushButton::clicked, this, [this] { Button32Click(Button32); });

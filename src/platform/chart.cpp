@@ -88,6 +88,12 @@ void TChartAxis::SetIncrement(double step)
     chart_->Changed();
 }
 
+void TChartAxis::SetRoundGraduations(bool on)
+{
+    round_ = on;
+    chart_->Changed();
+}
+
 void TChartAxis::SetTitle(const QString& title)
 {
     title_ = title;
@@ -416,8 +422,15 @@ void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
         axis.axis_->setRange(axis.min_, axis.max_);
     }
     const double span = axis.axis_->max() - axis.axis_->min();
-    if (axis.increment_ > 0 && span > 0) {
-        double step = axis.increment_;
+    double wanted = axis.increment_;
+    if (wanted <= 0 && axis.round_ && span > 0) {
+        const double raw = span / 8;
+        const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+        const double m = raw / decade;
+        wanted = (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * decade;
+    }
+    if (wanted > 0 && span > 0) {
+        double step = wanted;
         // Too many graduations would hide each other: keep every k-th.
         while (span / step > 40) step *= 2;
         axis.axis_->setTickType(QValueAxis::TicksDynamic);

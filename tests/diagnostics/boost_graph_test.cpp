@@ -1,5 +1,6 @@
 // The boost graph window and its controls: points from the dashboard's
 // replies, clearing, the atmospheric pressure reading and the boost alarm.
+#include <QCoreApplication>
 #include <QValueAxis>
 
 #include "diag_fixture.h"
@@ -197,6 +198,10 @@ TEST_F(BoostGraph, LongFeedReachesTheViewDecimated)
     EXPECT_NEAR(graph->Chart1->BottomAxis().VisibleMaximum(), 1200, 0.01);
     EXPECT_EQ(graph->Chart1->LeftAxis().VisibleMaximum(), 5999.0);
     EXPECT_EQ(graph->Chart1->RightAxis().VisibleMinimum(), -70.0);
+    EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickInterval(), 100.0);
+    graph->show();
+    QCoreApplication::processEvents();
     if (!qEnvironmentVariableIsEmpty("VARLIM_GRAB")) graph->grab().save(qEnvironmentVariable("VARLIM_GRAB"));
 }
 

@@ -1,6 +1,9 @@
 // The dashboard on the main window: replies through the receive path, labels,
 // request rotation, trace memo, estimates and the log file.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
@@ -244,8 +247,19 @@ TEST_F(Dashboard, SwitchingOffEndsTheGraphModeAndForgetsPreviousSpeeds)
 
 TEST_F(Dashboard, TickingTheSpeedRunsTheAccelerationTimer)
 {
+    form->accTimer->setInterval(50);
     form->clbPid->SetChecked(9, true);
     EXPECT_TRUE(form->accTimer->Enabled());
+    // The timer's period drives the read-out: 36 km/h gained in 50 ms.
+    PrevAccSpeed = 0;
+    PidValues[9] = 36;
+    QElapsedTimer waited;
+    waited.start();
+    while (form->lbAcc->text() == QStringLiteral("0m/s²") && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(form->lbAcc->text(), QStringLiteral("200m/s²"));
     PrevPerfSpeed = 30;
     form->clbPid->SetChecked(9, false);
     EXPECT_FALSE(form->accTimer->Enabled());

@@ -207,3 +207,30 @@ TEST(Chart, InsertedPointsKeepTheDecimatedViewExact)
         for (int i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].y(), b[i].y()) << columns << " " << i;
     }
 }
+
+TEST(Chart, RoundGraduationsFollowTheSpan)
+{
+    TChart chart(nullptr, "Chart1");
+    TChartSeries* s = chart.AddSeries("Series1", QStringLiteral("a"));
+    s->AddXY(0.004, 1000);
+    s->AddXY(1199.99, 5999);
+    chart.BottomAxis().SetRoundGraduations(true);
+    chart.LeftAxis().SetRoundGraduations(true);
+    chart.Refresh();
+    QValueAxis* bottom = chart.BottomAxis().Axis();
+    EXPECT_EQ(bottom->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_DOUBLE_EQ(bottom->tickInterval(), 200.0);
+    EXPECT_DOUBLE_EQ(bottom->tickAnchor(), 200.0);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().Axis()->tickInterval(), 1000.0);
+    // The axis bounds stay those of the points.
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMinimum(), 0.004);
+    // An increment of its own still wins.
+    chart.BottomAxis().SetIncrement(60);
+    chart.Refresh();
+    EXPECT_DOUBLE_EQ(bottom->tickInterval(), 60.0);
+    // Off: the fixed count of graduations.
+    chart.BottomAxis().SetIncrement(0);
+    chart.BottomAxis().SetRoundGraduations(false);
+    chart.Refresh();
+    EXPECT_EQ(bottom->tickType(), QValueAxis::TicksFixed);
+}
