@@ -440,8 +440,8 @@ TEST_F(GearCaptureLive, CaptureFillsTheSelectedGearFromAnElm327)
     dialog->RadioButton3->click();
     ASSERT_TRUE(dialog->Button3->isEnabled());
     dialog->Button3->click();
-    // The capture requests start with the next reply.
-    form->SendCommand("010c\r");
+    // The capture requests start with the next reply: here that of "Visualiser régime".
+    form->btRrpm->click();
     ASSERT_TRUE(WaitUntil([this] { return Row(3) == QStringList{"60", "2400"}; }));
     EXPECT_GE(sim->CommandCount("010d"), 1);
 
@@ -451,11 +451,12 @@ TEST_F(GearCaptureLive, CaptureFillsTheSelectedGearFromAnElm327)
     ASSERT_TRUE(WaitUntil([this] { return Row(3) == QStringList{"90", "3600"}; }));
     dialog->Button3->click();
     EXPECT_FALSE(form->GearCaptureOn);
+    form->btSrpm->click();
     dialog->Button1->click();
     EXPECT_EQ(form->edRv3->text(), QStringLiteral("25"));
     for (int g : {1, 2, 4, 5, 6}) EXPECT_EQ(Row(g), (QStringList{"0", "0"}));
 
-    // With the capture off the requests stop after the reply in flight.
+    // Capture and view off: the requests stop after the reply in flight.
     const auto settle = [] {
         QElapsedTimer t;
         t.start();
