@@ -12,6 +12,7 @@
 #include "link/comport.h"
 #include "platform/application.h"
 #include "support/obd_simulator.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ protected:
         if (sim) sim->Stop();
         form.reset();
         FinalizeMainUnitGlobals();
-    }
-    static bool WaitUntil(const std::function<bool()>& cond, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms) return false;
-            vcl::TApplication::ProcessMessages();
-            QThread::msleep(1);
-        }
-        return true;
     }
     void Mouse(QEvent::Type type, int x)
     {

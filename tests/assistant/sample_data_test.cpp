@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "assistant/Ostrabemain.h"
+#include "assistant_support.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 
@@ -37,21 +38,6 @@ protected:
             folder.Write(name, f.readAll());
         }
     }
-    static QStringList Items(const QComboBox* cb)
-    {
-        QStringList out;
-        for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
-        return out;
-    }
-    static void Choose(QComboBox* cb, const QString& text)
-    {
-        const int i = cb->findText(text, Qt::MatchExactly);
-        ASSERT_GE(i, 0) << qPrintable(text);
-        cb->setCurrentIndex(i);
-        emit cb->activated(i);
-    }
-    static QStringList Fields(const TForm1& f) { return {f.le1->text(), f.le2->text(), f.le3->text(), f.le4->text()}; }
-
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
 };

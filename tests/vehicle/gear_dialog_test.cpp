@@ -12,6 +12,7 @@
 #include "support/obd_simulator.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include "vehicle/bvget.h"
 
 using gearcal::CaptureReading;
@@ -407,17 +408,6 @@ protected:
     {
         if (sim) sim->Stop();
         GearDialog::TearDown();
-    }
-    static bool WaitUntil(const std::function<bool()>& cond, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms) return false;
-            vcl::TApplication::ProcessMessages();
-            QThread::msleep(1);
-        }
-        return true;
     }
     std::unique_ptr<ObdSimulator> sim;
 };
