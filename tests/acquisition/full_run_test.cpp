@@ -12,6 +12,7 @@
 #include "link/comport.h"
 #include "platform/application.h"
 #include "support/obd_simulator.h"
+#include "support/sim_connect.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -54,11 +55,7 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     const auto simStart = std::chrono::steady_clock::now();
     sim->SetRpmProfile([&armedAt](double s) { return s < armedAt ? 900.0 : 900.0 + 3000.0 * (s - armedAt); });
     ASSERT_TRUE(sim->Start());
-    form->ComComboBox1->setEditText(sim->SlavePath());
-    form->cbIf->setCurrentIndex(1);
-    form->cbAltCom->setChecked(false);
-    form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(ConnectElm327(*form, *sim));
     ASSERT_TRUE(form->btWrpm->isEnabled());
 
     // The status trace empties itself past 300 lines: keep every line it shows.

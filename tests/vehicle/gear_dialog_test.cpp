@@ -12,6 +12,7 @@
 #include "support/obd_simulator.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/sim_connect.h"
 #include "support/wait_until.h"
 #include "vehicle/bvget.h"
 
@@ -420,11 +421,7 @@ TEST_F(GearCaptureLive, CaptureFillsTheSelectedGearFromAnElm327)
     sim->SetRpm(2400);
     sim->SetSpeed(60);
     ASSERT_TRUE(sim->Start());
-    form->ComComboBox1->setEditText(sim->SlavePath());
-    form->cbIf->setCurrentIndex(1);
-    form->cbAltCom->setChecked(false);
-    form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(ConnectElm327(*form, *sim));
 
     form->Button30->click();
     dialog->RadioButton3->click();
