@@ -20,7 +20,7 @@ using gearcal::CaptureReading;
 
 namespace {
 
-// --- widget-free pieces ------------------------------------------------------
+// --- without widgets ----------------------------------------------------------
 
 TEST(GearRow, SpeedAtThousandRpmInFullPrecision)
 {
