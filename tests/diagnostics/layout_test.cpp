@@ -31,18 +31,23 @@ TEST_F(DiagLayout, NothingClippedAndEditsNamed)
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(root) || !w->parentWidget()) continue;
         const std::string name = w->objectName().toStdString();
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
             EXPECT_LE(w->sizeHint().width(), w->width()) << name << " is clipped";
-        if (qobject_cast<QLineEdit*>(w)) EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
-        if (w->parentWidget()->inherits("QGroupBox") || w->parentWidget() == root)
+        }
+        if (qobject_cast<QLineEdit*>(w)) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+        }
+        if (w->parentWidget()->inherits("QGroupBox") || w->parentWidget() == root) {
             EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name << " leaves its container";
+        }
     }
     // Groups do not overlap one another.
     const QList<QGroupBox*> groups = root->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
     for (int i = 0; i < groups.size(); ++i)
-        for (int j = i + 1; j < groups.size(); ++j)
+        for (int j = i + 1; j < groups.size(); ++j) {
             EXPECT_FALSE(groups[i]->geometry().intersects(groups[j]->geometry()))
                 << groups[i]->objectName().toStdString() << " / " << groups[j]->objectName().toStdString();
+        }
     for (QWidget* hidden : {static_cast<QWidget*>(form->Memo6), static_cast<QWidget*>(form->Button6),
                             static_cast<QWidget*>(form->lbdist), static_cast<QWidget*>(form->cbdebugm)})
         EXPECT_FALSE(hidden->isVisibleTo(form.get())) << hidden->objectName().toStdString();

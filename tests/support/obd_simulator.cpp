@@ -1,6 +1,7 @@
 #include "obd_simulator.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -97,6 +98,64 @@ void ObdSimulator::SetSpeed(int kmh)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     speed_ = kmh;
+}
+
+void ObdSimulator::SetSpeedProfile(std::function<double(double)> profile)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    speedProfile_ = std::move(profile);
+}
+
+void ObdSimulator::SetPidBytes(int pid, const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (bytes.isEmpty()) pinned_.erase(pid);
+    else pinned_[pid] = bytes;
+}
+
+double ObdSimulator::Seconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+QByteArray ObdSimulator::ModeOneBytes(int pid) const
+{
+    const double s = Seconds();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = pinned_.find(pid);
+        if (it != pinned_.end()) return it->second;
+    }
+    auto one = [](double v) { return QByteArray(1, static_cast<char>(std::clamp(static_cast<int>(v), 0, 255))); };
+    auto two = [](double v) {
+        const int w = std::clamp(static_cast<int>(v), 0, 0xFFFF);
+        return QByteArray(1, static_cast<char>(w >> 8)) + QByteArray(1, static_cast<char>(w & 0xFF));
+    };
+    switch (pid) {
+    case 0x04: return one(40 + std::fmod(s * 40, 200));               // load sweeping
+    case 0x05: return one(60 + std::min(s * 2, 70.0));                // coolant warming up
+    case 0x06: return one(128 + 10 * std::sin(s));                    // trims round 0
+    case 0x07: return one(130);
+    case 0x08: return one(126 + 4 * std::sin(s * 0.5));
+    case 0x09: return one(129);
+    case 0x0A: return one(90 + std::fmod(s * 5, 40));                 // rail pressure
+    case 0x0B: return one(101 + std::fmod(s * 30, 100));              // above atmospheric
+    case 0x0C: {
+        const int v = std::min(std::max(Rpm() * 4, 0), 0xFFFF);
+        return two(v);
+    }
+    case 0x0D: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return one(speedProfile_ ? speedProfile_(s) : speed_);
+    }
+    case 0x0E: return one(140 + std::fmod(s * 4, 30));                // advance
+    case 0x0F: return one(65);                                        // 25 °C
+    case 0x10: return two(400 + std::fmod(s * 300, 4000));            // air flow, hundredths of g/s
+    case 0x11: return one(std::fmod(s * 60, 256));                    // throttle sweeping
+    case 0x2C: return one(51);
+    case 0x2F: return one(176);
+    default: return QByteArray();
+    }
 }
 
 void ObdSimulator::SetFirstRequest(FirstRequest how)
@@ -303,7 +362,6 @@ QByteArray ObdSimulator::ElmAnswer(const QByteArray& cmd)
     if (cmd.startsWith("at")) return "OK" + end;
     if (cmd.size() == 4 && cmd.startsWith("01")) {
         QByteArray prefix;
-        int speed = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (firstPending_) {
@@ -311,14 +369,14 @@ QByteArray ObdSimulator::ElmAnswer(const QByteArray& cmd)
                 if (first_ == FirstRequest::BusInit) prefix = "BUS INIT: ...OK\r";
                 firstPending_ = false;
             }
-            speed = speed_;
         }
         const QByteArray pid = cmd.mid(2).toUpper();
-        if (pid == "0C") {
-            const int v = std::min(std::max(Rpm() * 4, 0), 0xFFFF);
-            return prefix + "41 0C " + Hex2(v >> 8) + " " + Hex2(v) + " " + end;
+        const QByteArray bytes = ModeOneBytes(pid.toInt(nullptr, 16));
+        if (!bytes.isEmpty()) {
+            QByteArray text = prefix + "41 " + pid + " ";
+            for (char b : bytes) text += Hex2(static_cast<unsigned char>(b)) + " ";
+            return text + end;
         }
-        if (pid == "0D") return prefix + "41 0D " + Hex2(speed) + " " + end;
         return prefix + "NO DATA" + end;
     }
     return "?" + end;
@@ -383,11 +441,9 @@ QByteArray ObdSimulator::MobyFrame(unsigned char mode, unsigned char pid)
         const int v = std::min(std::max(Rpm() * 4, 0), 0xFFFF);
         data.append(char(v >> 8));
         data.append(char(v & 0xFF));
-    } else if (pid == 0x0D) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        data.append(char(speed_));
     } else {
-        data.append(char(0));
+        const QByteArray bytes = ModeOneBytes(pid);
+        data.append(bytes.isEmpty() ? QByteArray(1, 0) : bytes);
     }
     QByteArray frame;
     frame.append(char(0x02));

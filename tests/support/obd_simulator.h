@@ -12,7 +12,8 @@
 // "ate0" (and again after "atz"); "atz" answers the banner ("ELM327 v1.5" or
 // "ELM323 v2.0"), other AT commands "OK", unknown commands "?"; "010c" and
 // "010d" answer "41 0C A B" / "41 0D A" with spaces between bytes and a blank
-// line before the ">" prompt; other mode 01 PIDs answer "NO DATA"; a bare
+// line before the ">" prompt; the dashboard's other mode 01 PIDs answer their
+// values the same way (see SetPidBytes), other PIDs "NO DATA"; a bare
 // carriage return repeats the last command.
 // mOByDic: 0x05 answers the protocol report 05 b1 b2; 0x02 answers the
 // acknowledgement 06 (or the refusal 02 00), then after the mode and PID bytes
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -60,6 +62,17 @@ public:
     void SetRpm(double rpm);
     // Road speed in km/h for "010d".
     void SetSpeed(int kmh);
+    // Road speed as a function of the seconds since Start (overrides SetSpeed).
+    void SetSpeedProfile(std::function<double(double seconds)> profile);
+
+    // The other mode 01 values of the dashboard (PIDs 04 to 11, 2C, 2F) answer
+    // values that change with time: load and throttle sweeping, the coolant
+    // warming up, trims swinging round 0, manifold pressure above atmospheric
+    // (101 to 200 kPa), air flow rising. PidBytes pins one PID to these data
+    // bytes (empty: back to its own values); ModeOneBytes gives what a PID
+    // answers now (empty for an unsupported PID, which answers "NO DATA").
+    void SetPidBytes(int pid, const QByteArray& bytes);
+    QByteArray ModeOneBytes(int pid) const;
 
     // ELM: the first mode 01 request after "atz" is answered behind
     // "SEARCHING..." or "BUS INIT: ...OK" on a line of its own.
@@ -101,6 +114,7 @@ private:
     QByteArray MobyFrame(unsigned char mode, unsigned char pid);
     void Send(const QByteArray& bytes);
     int Rpm() const;
+    double Seconds() const;
 
     const Mode mode_;
     int master_ = -1;
@@ -113,6 +127,8 @@ private:
     mutable std::mutex mutex_;
     std::function<double(double)> profile_;
     int speed_ = 0;
+    std::function<double(double)> speedProfile_;
+    std::map<int, QByteArray> pinned_;
     FirstRequest first_ = FirstRequest::Plain;
     bool firstPending_ = true;
     unsigned char protoB1_ = 0, protoB2_ = 8;
