@@ -47,8 +47,10 @@ private:
     std::function<void()>* onDblClick_;
 };
 
-// At most this many points per series reach the view.
-constexpr int ViewColumns = 1200;
+// Points reach the view as about two per pixel column of the plot area,
+// within these bounds of columns.
+constexpr int MinViewColumns = 200;
+constexpr int MaxViewColumns = 1200;
 
 } // namespace
 
@@ -283,22 +285,30 @@ QList<QPointF> TChartSeries::Decimated(double x0, double x1, int columns) const
     };
     size_t i = i0 + 1;
     const size_t end = i1 - 1;
+    const double* y = ys_.data();
     while (i < end) {
         const size_t stop = std::min(end, i + perColumn);
         size_t lo = i, hi = i;
-        size_t j = i;
-        while (j < stop) {
-            // Whole blocks inside the column are read from their summary.
-            if (j % BlockSize == 0 && j + BlockSize <= stop) {
-                const size_t b = j / BlockSize;
-                if (ys_[blockMin_[b]] < ys_[lo]) lo = blockMin_[b];
-                if (ys_[blockMax_[b]] > ys_[hi]) hi = blockMax_[b];
-                j += BlockSize;
-            } else {
-                if (ys_[j] < ys_[lo]) lo = j;
-                if (ys_[j] > ys_[hi]) hi = j;
-                ++j;
+        double loY = y[i], hiY = y[i];
+        auto scan = [&](size_t from, size_t to) {
+            for (size_t j = from; j < to; ++j) {
+                if (y[j] < loY) { loY = y[j]; lo = j; }
+                if (y[j] > hiY) { hiY = y[j]; hi = j; }
             }
+        };
+        // Points up to the first whole block, the whole blocks from their
+        // summaries, then the points after the last one.
+        const size_t firstBlock = (i + BlockSize - 1) / BlockSize;
+        const size_t lastBlock = stop / BlockSize;   // one past
+        if (firstBlock < lastBlock) {
+            scan(i, firstBlock * BlockSize);
+            for (size_t b = firstBlock; b < lastBlock; ++b) {
+                if (y[blockMin_[b]] < loY) { loY = y[blockMin_[b]]; lo = blockMin_[b]; }
+                if (y[blockMax_[b]] > hiY) { hiY = y[blockMax_[b]]; hi = blockMax_[b]; }
+            }
+            scan(lastBlock * BlockSize, stop);
+        } else {
+            scan(i, stop);
         }
         emitPair(lo, hi);
         i = stop;
@@ -391,6 +401,34 @@ void TChart::Changed()
 
 void TChart::Refresh() { Sync(); }
 
+void TChart::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Changed();
+}
+
+namespace {
+
+// A round step (1, 2 or 5 times a power of ten) for about eight graduations.
+double RoundStep(double span)
+{
+    const double raw = span / 8;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / decade;
+    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * decade;
+}
+
+} // namespace
+
+void TChart::SetAxisRange(TChartAxis& axis, double lo, double hi)
+{
+    if (axis.axis_->min() == lo && axis.axis_->max() == hi) return;
+    // The view lays its points out again on every change of a range: empty
+    // it first, so that the new points are laid out once, when they come.
+    for (const auto& s : series_) s->view_->clear();
+    axis.axis_->setRange(lo, hi);
+}
+
 void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
 {
     if (axis.automatic_ && !chart_->isZoomed()) {
@@ -415,30 +453,35 @@ void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
         }
         if (lo > hi) { lo = 0; hi = horizontal ? 100 : 1; }
         if (lo == hi) { lo -= 1; hi += 1; }
+        if (axis.round_ && axis.increment_ <= 0) {
+            // Out to the graduations around the points: a growing series moves
+            // the bounds only when it passes one.
+            const double step = RoundStep(hi - lo);
+            lo = std::floor(lo / step) * step;
+            hi = std::ceil(hi / step) * step;
+        }
         axis.min_ = lo;
         axis.max_ = hi;
-        axis.axis_->setRange(lo, hi);
+        SetAxisRange(axis, lo, hi);
     } else if (!chart_->isZoomed()) {
-        axis.axis_->setRange(axis.min_, axis.max_);
+        SetAxisRange(axis, axis.min_, axis.max_);
     }
     const double span = axis.axis_->max() - axis.axis_->min();
     double wanted = axis.increment_;
-    if (wanted <= 0 && axis.round_ && span > 0) {
-        const double raw = span / 8;
-        const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-        const double m = raw / decade;
-        wanted = (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * decade;
-    }
+    if (wanted <= 0 && axis.round_ && span > 0) wanted = RoundStep(span);
+    // Each change relays the chart out: set only what differs.
     if (wanted > 0 && span > 0) {
         double step = wanted;
         // Too many graduations would hide each other: keep every k-th.
         while (span / step > 40) step *= 2;
-        axis.axis_->setTickType(QValueAxis::TicksDynamic);
-        axis.axis_->setTickAnchor(std::ceil(axis.axis_->min() / step) * step);
-        axis.axis_->setTickInterval(step);
+        const double anchor = std::ceil(axis.axis_->min() / step) * step;
+        if (axis.axis_->tickType() != QValueAxis::TicksDynamic) axis.axis_->setTickType(QValueAxis::TicksDynamic);
+        if (axis.axis_->tickAnchor() != anchor) axis.axis_->setTickAnchor(anchor);
+        if (axis.axis_->tickInterval() != step) axis.axis_->setTickInterval(step);
     } else {
-        axis.axis_->setTickType(QValueAxis::TicksFixed);
-        axis.axis_->setTickCount(horizontal ? 11 : 6);
+        if (axis.axis_->tickType() != QValueAxis::TicksFixed) axis.axis_->setTickType(QValueAxis::TicksFixed);
+        const int count = horizontal ? 11 : 6;
+        if (axis.axis_->tickCount() != count) axis.axis_->setTickCount(count);
     }
 }
 
@@ -446,20 +489,22 @@ void TChart::Sync()
 {
     syncPending_ = false;
     syncing_ = true;
-    bool rightUsed = false;
-    for (const auto& s : series_) rightUsed = rightUsed || (s->active_ && s->side_ == TAxisSide::Right);
+
+    const bool rightUsed = std::any_of(series_.begin(), series_.end(),
+                                       [](const auto& s) { return s->active_ && s->side_ == TAxisSide::Right; });
     right_->axis_->setVisible(rightUsed);
     SyncAxis(*bottom_, true);
     SyncAxis(*left_, false);
     if (rightUsed) SyncAxis(*right_, false);
 
     const double vx0 = bottom_->axis_->min(), vx1 = bottom_->axis_->max();
+    const int columns = std::clamp(static_cast<int>(chart_->plotArea().width() / 2), MinViewColumns, MaxViewColumns);
     for (const auto& s : series_) {
         s->view_->setVisible(s->active_);
         const auto markers = chart_->legend()->markers(s->view_);
         for (QLegendMarker* m : markers) m->setVisible(s->active_ && !s->title_.isEmpty());
         if (!s->active_) continue;
-        s->view_->replace(s->Decimated(vx0, vx1, ViewColumns));
+        s->view_->replace(s->Decimated(vx0, vx1, columns));
     }
     syncing_ = false;
 }

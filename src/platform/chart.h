@@ -42,7 +42,8 @@ public:
     double Increment() const { return increment_; }
     // Without an increment of its own, graduations at round steps (1, 2 or 5
     // times a power of ten, about eight of them) rather than a fixed count of
-    // evenly spread ones.
+    // evenly spread ones; automatic bounds then reach out to the graduations
+    // around the points.
     void SetRoundGraduations(bool on);
     bool RoundGraduations() const { return round_; }
     void SetTitle(const QString& title);
@@ -120,7 +121,7 @@ private:
     bool keepAscending_ = false;
     // Lowest and highest point of every block of BlockSize points, kept as
     // points are added, so a long series decimates without reading them all.
-    static constexpr int BlockSize = 256;
+    static constexpr int BlockSize = 64;
     std::vector<unsigned> blockMin_, blockMax_;
     bool active_ = true;
     QString title_;
@@ -154,12 +155,17 @@ public:
     QChart* Chart() const { return chart_; }
     QChartView* ChartView() const { return view_; }
 
+protected:
+    // A new size gives the view a new number of pixel columns to fill.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     friend class TChartSeries;
     friend class TChartAxis;
     void Changed();
     void Sync();
     void SyncAxis(TChartAxis& axis, bool horizontal);
+    void SetAxisRange(TChartAxis& axis, double lo, double hi);
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     std::unique_ptr<TChartAxis> left_, right_, bottom_;

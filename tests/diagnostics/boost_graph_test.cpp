@@ -1,7 +1,10 @@
 // The boost graph window and its controls: points from the dashboard's
 // replies, clearing, the atmospheric pressure reading and the boost alarm.
+#include <QChart>
 #include <QCoreApplication>
+#include <QLineSeries>
 #include <QValueAxis>
+#include <algorithm>
 
 #include "diag_fixture.h"
 
@@ -193,11 +196,17 @@ TEST_F(BoostGraph, LongFeedReachesTheViewDecimated)
     graph->resize(630, 380);
     graph->Chart1->Refresh();
     EXPECT_EQ(Rpm()->Count(), 20 * 60 * 120);
-    EXPECT_LE(Rpm()->ViewPointCount(), 2500);
-    EXPECT_GT(Rpm()->ViewPointCount(), 500);
-    EXPECT_NEAR(graph->Chart1->BottomAxis().VisibleMaximum(), 1200, 0.01);
-    EXPECT_EQ(graph->Chart1->LeftAxis().VisibleMaximum(), 5999.0);
-    EXPECT_EQ(graph->Chart1->RightAxis().VisibleMinimum(), -70.0);
+    // About one point per pixel column of the plot reaches the view, the
+    // extremes included.
+    const int columns = static_cast<int>(graph->Chart1->Chart()->plotArea().width());
+    EXPECT_LE(Rpm()->ViewPointCount(), columns + 4);
+    EXPECT_GT(Rpm()->ViewPointCount(), columns / 2);
+    double top = 0;
+    for (const QPointF& p : Rpm()->View()->points()) top = std::max(top, p.y());
+    EXPECT_EQ(top, 5999.0);
+    EXPECT_EQ(graph->Chart1->BottomAxis().VisibleMaximum(), 1200.0);
+    EXPECT_EQ(graph->Chart1->LeftAxis().VisibleMaximum(), 6000.0);
+    EXPECT_EQ(graph->Chart1->RightAxis().VisibleMinimum(), -100.0);
     EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickType(), QValueAxis::TicksDynamic);
     EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickInterval(), 100.0);
     graph->show();

@@ -137,9 +137,27 @@ TEST(Chart, LongSeriesReachTheViewDecimatedWithTheirExtremes)
     EXPECT_EQ(hi, 5000.0);
     EXPECT_NEAR(lo, -1000.0, 0.01);
     for (int i = 1; i < pts.size(); ++i) ASSERT_LE(pts[i - 1].x(), pts[i].x());
-    // The same extremes come from the block summaries as from a plain scan.
-    const auto direct = s->Decimated(0, 1e9, 1200);
-    EXPECT_EQ(direct.size(), pts.size());
+    // The same extremes come from the block summaries as from a plain scan
+    // of each column.
+    for (int columns : {200, 457, 1200}) {
+        const auto fast = s->Decimated(0, 1e9, columns);
+        const int count = s->Count();
+        const int per = (count + columns - 1) / columns;
+        QList<QPointF> plain{QPointF(s->XValue(0), s->YValue(0))};
+        for (int i = 1; i < count - 1; i += per) {
+            int lo = i, hi = i;
+            for (int j = i; j < std::min(count - 1, i + per); ++j) {
+                if (s->YValue(j) < s->YValue(lo)) lo = j;
+                if (s->YValue(j) > s->YValue(hi)) hi = j;
+            }
+            for (int k : {std::min(lo, hi), std::max(lo, hi)}) {
+                plain.append(QPointF(s->XValue(k), s->YValue(k)));
+                if (lo == hi) break;
+            }
+        }
+        plain.append(QPointF(s->XValue(count - 1), s->YValue(count - 1)));
+        EXPECT_EQ(fast, plain) << columns;
+    }
     // Short series reach the view whole.
     TChartSeries* shortOne = chart.AddSeries("Series2", QStringLiteral("b"));
     for (int i = 0; i < 50; ++i) shortOne->AddXY(i, i);
@@ -220,14 +238,24 @@ TEST(Chart, RoundGraduationsFollowTheSpan)
     QValueAxis* bottom = chart.BottomAxis().Axis();
     EXPECT_EQ(bottom->tickType(), QValueAxis::TicksDynamic);
     EXPECT_DOUBLE_EQ(bottom->tickInterval(), 200.0);
-    EXPECT_DOUBLE_EQ(bottom->tickAnchor(), 200.0);
+    EXPECT_DOUBLE_EQ(bottom->tickAnchor(), 0.0);
     EXPECT_DOUBLE_EQ(chart.LeftAxis().Axis()->tickInterval(), 1000.0);
-    // The axis bounds stay those of the points.
-    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMinimum(), 0.004);
+    // The automatic bounds reach out to the graduations around the points.
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMinimum(), 0.0);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMaximum(), 1200.0);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis().VisibleMaximum(), 6000.0);
+    // A growing series moves them only past the next graduation.
+    s->AddXY(1200, 3000);
+    chart.Refresh();
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMaximum(), 1200.0);
+    s->AddXY(1200.5, 3000);
+    chart.Refresh();
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMaximum(), 1400.0);
     // An increment of its own still wins.
     chart.BottomAxis().SetIncrement(60);
     chart.Refresh();
     EXPECT_DOUBLE_EQ(bottom->tickInterval(), 60.0);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().VisibleMaximum(), 1200.5);
     // Off: the fixed count of graduations.
     chart.BottomAxis().SetIncrement(0);
     chart.BottomAxis().SetRoundGraduations(false);
