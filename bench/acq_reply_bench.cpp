@@ -20,17 +20,11 @@
 #include <vector>
 
 #include "app/main1.h"
+#include "bench_support.h"
 #include "platform/application.h"
 #include "platform/services.h"
 
 namespace {
-
-class WireClock : public vcl::ClockService {
-public:
-    double Now() override { return now; }
-    void Tick() { now += 1.0 / 240.0 / 86400.0; }
-    double now = 46000.5;
-};
 
 struct Figures {
     std::vector<double> pass, paint;
@@ -70,12 +64,6 @@ Figures Record(TForm1& form, WireClock& clock)
     return f;
 }
 
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (v.size() - 1))];
-}
-
 void Report(const char* title, const Figures& f)
 {
     constexpr std::size_t kBucket = 1000;
@@ -100,13 +88,8 @@ void Report(const char* title, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    vcl::TApplication app(argc, argv);
-    app.SetTitle(QStringLiteral("Varlim"));
-    vcl::SetDecimalSeparator(QLatin1Char(','));
-    InitMainUnitGlobals();
+    BenchApplication app(argc, argv);
     WireClock clock;
-    vcl::SetClock(&clock);
 
     TForm1 form;
     form.show();
@@ -141,6 +124,5 @@ int main(int argc, char** argv)
     std::printf("\nAt 11000-12000 samples: reply path %.1f us mean (p99 %.1f us), window repaint %.1f us mean, "
                 "total %.1f us per reply. Budget 1000 us.\n",
                 passMean, Percentile(lastPass, 0.99), paintMean, passMean + paintMean);
-    vcl::SetClock(nullptr);
     return 0;
 }

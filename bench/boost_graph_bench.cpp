@@ -24,24 +24,12 @@
 #include <vector>
 
 #include "app/main1.h"
+#include "bench_support.h"
 #include "diagnostics/graphealt.h"
 #include "platform/application.h"
 #include "platform/services.h"
 
 namespace {
-
-class WireClock : public vcl::ClockService {
-public:
-    double Now() override { return now; }
-    void Tick() { now += 1.0 / 240.0 / 86400.0; }
-    double now = 46000.5;
-};
-
-double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * (v.size() - 1))];
-}
 
 double Mean(const std::vector<double>& v)
 {
@@ -72,13 +60,8 @@ double RepaintUs(TForm3& graph)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    vcl::TApplication app(argc, argv);
-    app.SetTitle(QStringLiteral("Varlim"));
-    vcl::SetDecimalSeparator(QLatin1Char(','));
-    InitMainUnitGlobals();
+    BenchApplication app(argc, argv);
     WireClock clock;
-    vcl::SetClock(&clock);
 
     TForm1 form;
     TForm3 graph;
@@ -178,6 +161,5 @@ int main(int argc, char** argv)
                 *std::max_element(insert.begin(), insert.end()));
     std::printf("  memory: %.1f MB more resident for %d points, %.1f bytes per point (points kept as two doubles, 16 bytes)\n",
                 (after - before) / 1e6, points, double(after - before) / points);
-    vcl::SetClock(nullptr);
     return 0;
 }
