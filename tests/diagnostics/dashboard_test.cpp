@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cctype>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"411180", 13, "50,1960792541504"}, DecodeCase{"412cff", 14, "100"}, DecodeCase{"412f00", 15, "0"},
         // Nothing to decode.
         DecodeCase{"nodata", -1, ""}, DecodeCase{"?", -1, ""}, DecodeCase{"410300", -1, ""},
-        DecodeCase{"", -1, ""}, DecodeCase{"4212", -1, ""}));
+        DecodeCase{"", -1, ""}, DecodeCase{"4212", -1, ""}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) {
+        std::string name = "r" + std::to_string(info.index) + "_";
+        for (const char* c = info.param.reply; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });
 
 TEST(DashboardDecoding, MissingOrBadDataRaisesTheConversionError)
 {

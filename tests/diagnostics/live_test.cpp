@@ -1,6 +1,7 @@
 // Live modes: power and torque, consumption, acceleration and the five
 // performance timings, in the formulas and on the main window.
 #include <algorithm>
+#include <string>
 
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
@@ -143,7 +144,11 @@ TEST_P(ConsumptionItems, ModeTicksWhatItsFormulaReads)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsumptionItems,
                          ::testing::Values(ItemsCase{false, true, {2, 9, 12}}, ItemsCase{false, false, {2, 7, 8, 9, 11}},
-                                           ItemsCase{true, true, {2, 9, 12, 13}}, ItemsCase{true, false, {2, 9, 12, 13}}));
+                                           ItemsCase{true, true, {2, 9, 12, 13}}, ItemsCase{true, false, {2, 9, 12, 13}}),
+                         [](const ::testing::TestParamInfo<ItemsCase>& info) {
+                             return std::string(info.param.diesel ? "Diesel" : "Petrol") +
+                                    (info.param.airFlow ? "AirFlow" : "NoAirFlow");
+                         });
 
 TEST_F(LiveModes, ModeSwitchedOnOfflineStartsNoPolling)
 {
