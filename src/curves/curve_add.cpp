@@ -48,6 +48,7 @@ bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c)
 {
     bool found = false;
     for (long long rpm = vcl::Trunc(store.CurveRpmMin); rpm < store.CurveRpmMax; rpm += 50) {
+        if (!CurveCovers(store, c, rpm)) continue;
         const int r = static_cast<int>(rpm);
         const float p = vcl::Single(read(c, r, true));
         const float t = vcl::Single(read(c, r, false));

@@ -25,7 +25,8 @@ QString SampleLogLine(float rpm, float power10, float torque10);
 // engine speed of records 0 .. count-1.
 void WidenCurveRange(TCurveStore& store, const RunRecord* records, int count);
 
-// Scans curve c every 50 rpm over the common range for new maxima.
+// Scans curve c every 50 rpm over the common range, where the curve was
+// made, for new maxima.
 bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c);
 
 // The vehicle name in the status panel's "Véhicule sélectionné : name".

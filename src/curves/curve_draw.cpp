@@ -27,10 +27,15 @@ void DrawPass(TCurveStore& store, const CurveReader& read, const CurveView& view
     for (int k = 0; k < store.CurveCount; ++k) {
         c.penColor = power ? CurvePowerColour(k) : CurveTorqueColour(k);
         c.MoveTo(0, power ? 0 : 2 * h);
+        bool started = false;
         for (long long rpm = Trunc(store.CurveRpmMin); rpm <= store.CurveRpmMax; rpm += step) {
+            if (!CurveCovers(store, k, rpm)) continue;
             const long long x = Trunc((rpm - Extended(store.CurveRpmMin)) * store.CurveScaleRpm);
             const long long y = Trunc(h - read(k, static_cast<int>(rpm), power) * scale);
-            c.LineTo(Pixel(x), Pixel(y));
+            // A curve starting inside the range starts at its first point.
+            if (!started && x > 0) c.MoveTo(Pixel(x), Pixel(y));
+            else c.LineTo(Pixel(x), Pixel(y));
+            started = true;
         }
         leg.penColor = c.penColor;
         if (k == store.CurveCount - 1) leg.TextOut(30, k * rowHeight, name);
@@ -158,6 +163,7 @@ void ShowCurves(TCurveStore& store, const CurveReader& read, const CurveView& vi
     float sum = 0, top = 0;
     int samples = 0;
     for (long long rpm = Trunc(store.CurveRpmMin); rpm <= store.CurveRpmMax; rpm += 10) {
+        if (!CurveCovers(store, store.CurveCount - 1, rpm)) continue;
         const float p = vcl::Single(read(store.CurveCount - 1, static_cast<int>(rpm), true));
         if (p > top) top = p;
         sum = vcl::Single(Extended(sum) + p);

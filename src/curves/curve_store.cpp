@@ -14,6 +14,12 @@ void ResetCurveState()
     RunTable.fill(RunRecord{});
 }
 
+bool CurveCovers(const TCurveStore& store, int c, long long rpm)
+{
+    const float lo = store.CurveOwnRpmMin[c], hi = store.CurveOwnRpmMax[c];
+    return lo > hi || (lo <= rpm && rpm <= hi);
+}
+
 int CurveCoeffCountOf(const TCurveStore& store, int c)
 {
     if (c < 0 || c >= CurveColumns) throw std::out_of_range("curve column");

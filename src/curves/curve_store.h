@@ -14,6 +14,11 @@ struct TCurveStore {
     // Coefficient count of each column as its curve was made, so curves of
     // different counts can be shown together; -1: the column follows CoeffCount.
     int CurveCoeffCounts[CurveColumns] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // Engine speeds each column was made over (its run's, or a stored curve's
+    // range). A polynomial says nothing outside them, so it is not drawn, scanned
+    // or read out there. A minimum above the maximum: no range of its own.
+    float CurveOwnRpmMin[CurveColumns] = {};
+    float CurveOwnRpmMax[CurveColumns] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int SelectedCurve = 0;
     float CurveRpmMin = 32000;       // common rpm range of the curves shown
     float CurveRpmMax = 0;
@@ -43,6 +48,9 @@ extern std::array<RunRecord, RunTableSize> RunTable;
 
 // Back to the values at program start (tests).
 void ResetCurveState();
+
+// Whether curve c was made over rpm (any rpm for a column without a range).
+bool CurveCovers(const TCurveStore& store, int c, long long rpm);
 
 // Coefficient count column c is read with.
 int CurveCoeffCountOf(const TCurveStore& store, int c);

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <algorithm>
 #include <QFrame>
 
 #include "acquisition/save_dialog.h"
@@ -55,7 +56,9 @@ void TForm1::BuildPowerTab()
     imLeg = MakeImage(t, "imLeg", 609, 40, 199, 88, QStringLiteral("Légende"));
     imLeg->OnMouseDown = [this](int button, int x, int y) { imLegMouseDown(imLeg, button, 0, x, y); };
 
-    gbStats = vcl::MakeGroup(t, "gbStats", QStringLiteral("Statistiques :"), 604, 138, 245, 206);
+    gbStats = vcl::MakeGroup(t, "gbStats", QStringLiteral("Statistiques :"), 604, 138, 249, 206);
+    QFont small = gbStats->font();
+    small.setPixelSize(10);
     struct Stat { QLabel** field; const char* name; const char* caption; const char* text; };
     const Stat stats[] = {
         {&lbPmax, "lbPmax", "Puissance max/régime :", "0cv (0kW) - 0tr/mn"},
@@ -71,12 +74,14 @@ void TForm1::BuildPowerTab()
     int y = 18;
     for (const Stat& s : stats) {
         const QByteArray captionName = QByteArray(s.name) + "Caption";
-        auto* caption = vcl::MakeLabel(gbStats, captionName.constData(), QString::fromUtf8(s.caption), 6, y, 130, 17);
-        *s.field = vcl::MakeLabel(gbStats, s.name, QString::fromUtf8(s.text), 136, y, 105, 17);
+        auto* caption = vcl::MakeLabel(gbStats, captionName.constData(), QString::fromUtf8(s.caption), 4, y, 116, 17);
+        *s.field = vcl::MakeLabel(gbStats, s.name, QString::fromUtf8(s.text), 120, y, 127, 17);
+        caption->setFont(small);
+        (*s.field)->setFont(small);
         (*s.field)->setAccessibleName(caption->text().trimmed());
         y += 18;
     }
-    lbStats = vcl::MakeLabel(gbStats, "lbStats", QStringLiteral("Puissance / couple / régime"), 6, y + 4, 235, 17);
+    lbStats = vcl::MakeLabel(gbStats, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, y + 4, 241, 17);
     QFont bold = lbStats->font();
     bold.setBold(true);
     lbStats->setFont(bold);
@@ -178,6 +183,11 @@ void FitTorquePolynomial(TForm1* form, int c, int n)
     FitTorqueCoefficients(x, y, n, count, coeffs);
     CurveStore.CoeffCount = count;
     CurveStore.CurveCoeffCounts[c] = count;
+    if (n > 0) {
+        const auto [lo, hi] = std::minmax_element(x, x + n);
+        CurveStore.CurveOwnRpmMin[c] = static_cast<float>(*lo);
+        CurveStore.CurveOwnRpmMax[c] = static_cast<float>(*hi);
+    }
     for (int i = 0; i < count; ++i) CurveStore.CurveCoefficients[i][c] = coeffs[i];
 }
 
@@ -308,6 +318,7 @@ void TForm1::Image1MouseMove(QObject*, int, int X, int)
     const float r = vcl::Single(vcl::FDiv(X - 29, s.CurveScaleRpm) + s.CurveRpmMin);
     if (!(s.CurveRpmMin < r && r < s.CurveRpmMax)) return;
     const int n = static_cast<int>(vcl::Trunc(r));
+    if (!CurveCovers(s, s.SelectedCurve, n)) return;
     const long long p = vcl::Trunc(EvaluateCurve(s.SelectedCurve, n, true)) / 10;
     const long long c = vcl::Trunc(EvaluateCurve(s.SelectedCurve, n, false)) / 10;
     lbStats->setText(vcl::IntToStr(n) + QStringLiteral("tr/mn - ") + vcl::IntToStr(c) + QStringLiteral("Nm - ") +

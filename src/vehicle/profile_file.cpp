@@ -69,6 +69,8 @@ void ReadStoredCurve(const vcl::TIniFile& ini, const QString& section, TCurveSto
         store.CurveCoeffCounts[column] = count;
         store.CurveRpmMin = static_cast<float>(ini.ReadInteger(section, QStringLiteral("r0"), 0));
         store.CurveRpmMax = static_cast<float>(ini.ReadInteger(section, QStringLiteral("rfin"), 32000));
+        store.CurveOwnRpmMin[column] = store.CurveRpmMin;
+        store.CurveOwnRpmMax[column] = store.CurveRpmMax;
     }
 }
 
