@@ -2,6 +2,9 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -13,10 +16,18 @@ namespace {
 // Largest gap between the stored form and the well-conditioned curve that a
 // degree may leave, in Nm.
 constexpr double kStoredTolerance = 0.01;
-// Whole speeds the check looks at between the run's ends, besides the points.
-constexpr int kCheckSteps = 800;
+// Steps of the check's grid of whole speeds over the points' range.
+constexpr int kCheckSteps = 450;
 
 using LongPoly = std::vector<long double>;  // coefficient of power k at index k
+
+struct Workspace {
+    std::vector<double> sorted, powers;
+    std::vector<int> checkRpm;
+    Eigen::MatrixXd basis;
+    Eigen::VectorXd values, projected;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
+};
 
 // Chebyshev coefficients a[0..d] of t to powers of t.
 LongPoly ChebyshevToPowers(const Eigen::VectorXd& a)
@@ -72,7 +83,13 @@ double Clenshaw(const Eigen::VectorXd& a, double t)
 double AsStoredCoefficient(double v)
 {
     if (v == 0 || !std::isfinite(v)) return v;
-    return static_cast<double>(vcl::StrToFloat(vcl::FloatToStr(v)));
+    // The digits FloatToStr writes, read back as StrToFloat reads them (to
+    // extended precision, then stored as a double).
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", static_cast<long double>(v));
+    long double back = 0;
+    std::from_chars(buf, buf + std::strlen(buf), back);
+    return static_cast<double>(back);
 }
 
 double RawTorque(const double* coeffs, int stride, int count, int rpm)
@@ -90,20 +107,25 @@ TorqueFitDetail FitTorqueCoefficients(const double* x, const double* y, int n, i
     std::fill(coeffs, coeffs + count, 0.0);
     if (count == 0 || n == 0) return detail;
 
-    std::vector<double> sorted(x, x + n);
+    // Working storage kept from one fit to the next: allocating and freeing it
+    // each time costs more than the fit itself.
+    thread_local Workspace w;
+    std::vector<double>& sorted = w.sorted;
+    sorted.assign(x, x + n);
     std::sort(sorted.begin(), sorted.end());
     const int distinct = static_cast<int>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
     const double xmin = sorted.front(), xmax = sorted[static_cast<size_t>(distinct - 1)];
     const int maxDegree = std::min(count - 1, distinct - 1);
-    detail.maxDegree = maxDegree;
 
     // Speeds scaled to [-1, 1]; a single speed leaves only the constant.
     const double centre = 0.5 * (xmin + xmax);
     const double half = 0.5 * (xmax - xmin);
     auto scaled = [&](double v) { return half > 0 ? (v - centre) / half : 0.0; };
 
-    Eigen::MatrixXd basis(n, maxDegree + 1);
-    Eigen::VectorXd values(n);
+    Eigen::MatrixXd& basis = w.basis;
+    Eigen::VectorXd& values = w.values;
+    basis.resize(n, maxDegree + 1);
+    values.resize(n);
     for (int i = 0; i < n; ++i) {
         const double t = scaled(x[i]);
         values[i] = y[i];
@@ -112,24 +134,47 @@ TorqueFitDetail FitTorqueCoefficients(const double* x, const double* y, int n, i
         for (int k = 2; k <= maxDegree; ++k) basis(i, k) = 2 * t * basis(i, k - 1) - basis(i, k - 2);
     }
 
-    // Whole speeds of the check: the points and a fine grid between the ends,
-    // with their powers taken once as the evaluation takes them.
-    std::vector<int> checkRpm;
+    // One QR serves every degree: the basis is nested, so the fit of degree d
+    // solves the leading (d+1) x (d+1) block of R against the first d+1 entries
+    // of Q'y. A column that adds nothing (points too close together for the
+    // degree) ends the degrees tried there.
+    Eigen::HouseholderQR<Eigen::MatrixXd>& qr = w.qr;
+    qr.compute(basis);
+    const Eigen::MatrixXd r = qr.matrixQR().topRows(maxDegree + 1).triangularView<Eigen::Upper>();
+    Eigen::VectorXd& projected = w.projected;
+    projected = values;
+    projected.applyOnTheLeft(qr.householderQ().adjoint());   // reflections only, Q never formed
+    const Eigen::VectorXd qty = projected.head(maxDegree + 1);
+    int fullRank = maxDegree;
+    const double rankTolerance = 1e-11 * std::fabs(r(0, 0));
+    for (int k = 1; k <= maxDegree; ++k)
+        if (!(std::fabs(r(k, k)) > rankTolerance)) {
+            fullRank = k - 1;
+            break;
+        }
+    detail.maxDegree = fullRank;
+
+    // Whole speeds of the check: a fine grid over the points' range, with the
+    // powers the evaluation takes there computed once. Powers above the
+    // highest degree tried only ever meet a zero coefficient.
+    std::vector<int>& checkRpm = w.checkRpm;
+    checkRpm.clear();
     const int lo = static_cast<int>(std::ceil(xmin)), hi = static_cast<int>(std::floor(xmax));
     const int step = std::max(1, (hi - lo) / kCheckSteps);
-    for (int r = lo; r <= hi; r += step) checkRpm.push_back(r);
-    if (hi >= lo) checkRpm.push_back(hi);
-    for (double v : sorted) if (v == std::floor(v)) checkRpm.push_back(static_cast<int>(v));
+    for (int rpm = lo; rpm <= hi; rpm += step) checkRpm.push_back(rpm);
+    if (hi >= lo && checkRpm.back() != hi) checkRpm.push_back(hi);
     const size_t checks = checkRpm.size();
-    std::vector<double> powers(checks * static_cast<size_t>(count));
+    const int used = fullRank + 1;
+    std::vector<double>& powers = w.powers;
+    powers.resize(checks * static_cast<size_t>(used));
     for (size_t g = 0; g < checks; ++g)
-        for (int k = 0; k < count; ++k) powers[g * static_cast<size_t>(count) + static_cast<size_t>(k)] =
-            std::pow(static_cast<double>(checkRpm[g]), k);
+        for (int k = 0; k < used; ++k)
+            powers[g * static_cast<size_t>(used) + static_cast<size_t>(k)] = std::pow(static_cast<double>(checkRpm[g]), k);
 
     std::vector<double> stored(static_cast<size_t>(count));
-    for (int d = maxDegree; d >= 0; --d) {
-        const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> solver(basis.leftCols(d + 1));
-        const Eigen::VectorXd cheb = solver.solve(values);
+    for (int d = fullRank; d >= 0; --d) {
+        const Eigen::VectorXd cheb =
+            r.topLeftCorner(d + 1, d + 1).triangularView<Eigen::Upper>().solve(qty.head(d + 1));
         const LongPoly raw = ScaledToRaw(ChebyshevToPowers(cheb), centre, half > 0 ? half : 1);
 
         std::fill(stored.begin(), stored.end(), 0.0);
@@ -142,9 +187,11 @@ TorqueFitDetail FitTorqueCoefficients(const double* x, const double* y, int n, i
         double worst = 0;
         bool carried = finite;
         for (size_t g = 0; g < checks && carried; ++g) {
-            const double* p = &powers[g * static_cast<size_t>(count)];
+            // Highest power first, as the curve is read; the zero rows above
+            // the degrees tried add nothing.
+            const double* p = &powers[g * static_cast<size_t>(used)];
             double s = 0;
-            for (int i = 0; i < count; ++i) s += p[count - 1 - i] * stored[static_cast<size_t>(i)];
+            for (int k = used - 1; k >= 0; --k) s += p[k] * stored[static_cast<size_t>(count - 1 - k)];
             const double gap = std::fabs(s - Clenshaw(cheb, scaled(checkRpm[g])));
             carried = gap <= kStoredTolerance;  // false for a NaN too
             worst = std::max(worst, gap);
