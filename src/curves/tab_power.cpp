@@ -198,6 +198,7 @@ void TForm1::btGraphCClick(QObject* Sender)
     const bool fromRun = !stored;
     s.CurveCount += 1;
     const int column = s.CurveCount - 1;
+    const float rangeMin = s.CurveRpmMin, rangeMax = s.CurveRpmMax;
     // Until the new column is stored, a failure gives the count back.
     bool columnStored = false;
     auto giveBack = [&] { s.CurveCount -= 1; };
@@ -273,8 +274,12 @@ void TForm1::btGraphCClick(QObject* Sender)
             columnStored = true;
         }
         newMaximum = ScanCurveMaxima(s, CurveReaderNow(), column) || newMaximum;
-        if (newMaximum) BlankCurveImages();
-        ShowCurves(newMaximum);
+        // A new rpm range changes the horizontal scale: the earlier picture and
+        // its graduations no longer match the curves, so they are redrawn as
+        // after a new maximum.
+        const bool rescaled = newMaximum || s.CurveRpmMin != rangeMin || s.CurveRpmMax != rangeMax;
+        if (rescaled) BlankCurveImages();
+        ShowCurves(rescaled);
         Button21->setEnabled(true);
     } catch (...) {
         if (!columnStored) giveBack();

@@ -301,14 +301,31 @@ TEST_F(PowerTab, SecondCurveWithoutNewMaximumKeepsTheAxes)
     form->btGraphC->click();
     const TCurveStore first = CurveStore;
     const QImage axes = form->img2->Picture();
-    // A gentler run stays below the first one's maxima.
+    // A gentler run within the first one's speeds stays below its maxima.
     WriteRun("low.txt", MakeRun(run, 12000, 2600, 5200, 0.05, 8, 0.6));
     form->btGraphC->click();
     EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(CurveStore.CurveRpmMin, first.CurveRpmMin);
+    EXPECT_EQ(CurveStore.CurveRpmMax, first.CurveRpmMax);
     EXPECT_EQ(CurveStore.CurvePowerMax, first.CurvePowerMax);
     EXPECT_EQ(CurveStore.CurveTorqueMax, first.CurveTorqueMax);
     EXPECT_EQ(CurveStore.CurvePowerMaxRpm, first.CurvePowerMaxRpm);
     EXPECT_EQ(form->img2->Picture(), axes);
+}
+
+TEST_F(PowerTab, AWiderRangeRedrawsTheAxesWithoutANewMaximum)
+{
+    WriteRun("run.txt", StandardRun(1, 0.05, 2500, 6000));
+    form->btGraphC->click();
+    const TCurveStore first = CurveStore;
+    const QImage axes = form->img2->Picture();
+    WriteRun("low.txt", MakeRun(run, 12000, 1800, 4000, 0.05, 8, 0.5));
+    form->btGraphC->click();
+    ASSERT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(CurveStore.CurvePowerMax, first.CurvePowerMax);
+    EXPECT_LT(CurveStore.CurveRpmMin, first.CurveRpmMin);
+    EXPECT_NE(form->img2->Picture(), axes);
+    EXPECT_GT(CurveStore.CurveScaleRpm, 0);
 }
 
 TEST_F(PowerTab, ExportWritesTheLastCurveEveryFiftyRpm)
