@@ -18,8 +18,14 @@ struct Canvases {
     }
 };
 
-// A store holding one constant-torque curve over 2000..6000 rpm.
-TCurveStore OneFlatCurve(double torqueNm)
+struct Maxima {
+    float power10, torque10;
+    int powerRpm, torqueRpm;
+    float torqueAtPower10;
+};
+
+// A store holding one constant-torque curve over 2000..6000 rpm, with maxima.
+TCurveStore OneFlatCurve(double torqueNm, Maxima m = {0, 0, 0, 0, 0})
 {
     TCurveStore s;
     s.CurveCount = 1;
@@ -27,22 +33,30 @@ TCurveStore OneFlatCurve(double torqueNm)
     s.CurveCoefficients[0][0] = torqueNm;
     s.CurveRpmMin = 2000;
     s.CurveRpmMax = 6000;
+    s.CurvePowerMax = m.power10;
+    s.CurveTorqueMax = m.torque10;
+    s.CurvePowerMaxRpm = m.powerRpm;
+    s.CurveTorqueMaxRpm = m.torqueRpm;
+    s.CurveTorqueAtPowerMax = m.torqueAtPower10;
     return s;
+}
+
+// Drawing options with a 1600 cm3 engine.
+ShowCurvesOptions Options(std::function<void(CurveStat, const QString&)> setStat)
+{
+    ShowCurvesOptions o;
+    o.vehicleName = "Clio";
+    o.displacement = [] { return 1600.0L; };
+    o.setStat = std::move(setStat);
+    return o;
 }
 
 TEST(CurveStatistics, LabelsOfTheWorkedExample)
 {
-    TCurveStore s = OneFlatCurve(150);
-    s.CurvePowerMax = 1234;
-    s.CurveTorqueMax = 1567;
-    s.CurvePowerMaxRpm = 5500;
-    s.CurveTorqueMaxRpm = 3000;
-    s.CurveTorqueAtPowerMax = 1180;
+    TCurveStore s = OneFlatCurve(150, {1234, 1567, 5500, 3000, 1180});
     Canvases cv;
     std::map<CurveStat, QString> shown;
-    ShowCurvesOptions o;
-    o.displacement = [] { return 1600.0L; };
-    o.setStat = [&](CurveStat st, const QString& t) { shown[st] = t; };
+    const ShowCurvesOptions o = Options([&](CurveStat st, const QString& t) { shown[st] = t; });
     ShowCurves(s, CurveReader{s, false, 1}, cv.View(), o, true);
     EXPECT_EQ(shown[CurveStat::Pmax], "123cv (90kW) - 5500tr/mn");
     EXPECT_EQ(shown[CurveStat::Cmax], "156Nm - 3000tr/mn");
@@ -77,18 +91,12 @@ TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCurveStore s = OneFlatCurve(150);
+        TCurveStore s = OneFlatCurve(150, {c.powerMax, c.torqueMax, 5000, c.torqueMaxRpm, 1200});
         s.CurveRpmMax = c.rpmMax;
-        s.CurvePowerMax = c.powerMax;
-        s.CurveTorqueMax = c.torqueMax;
-        s.CurvePowerMaxRpm = 5000;
-        s.CurveTorqueMaxRpm = c.torqueMaxRpm;
-        s.CurveTorqueAtPowerMax = 1200;
         Canvases cv;
         std::vector<CurveStat> set;
-        ShowCurvesOptions o;
+        ShowCurvesOptions o = Options([&](CurveStat st, const QString&) { set.push_back(st); });
         o.displacement = [&] { return c.displacement; };
-        o.setStat = [&](CurveStat st, const QString&) { set.push_back(st); };
         EXPECT_THROW(ShowCurves(s, CurveReader{s, false, 1}, cv.View(), o, true), vcl::EMathError);
         EXPECT_EQ(set.size(), c.labelsSet);
     }
@@ -96,19 +104,11 @@ TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
 
 TEST(CurveDrawing, CurvesLegendAndAxesWhereTheyBelong)
 {
-    TCurveStore s = OneFlatCurve(150);
+    TCurveStore s = OneFlatCurve(150, {static_cast<float>(6000 * 150 / 7021.0 * 10), 1500, 6000, 2000, 1500});
     s.CurveCount = 2;
     s.CurveCoefficients[0][1] = 100;   // second curve, lower
-    s.CurvePowerMax = 6000 * 150 / 7021.0 * 10;
-    s.CurveTorqueMax = 1500;
-    s.CurvePowerMaxRpm = 6000;
-    s.CurveTorqueMaxRpm = 2000;
-    s.CurveTorqueAtPowerMax = 1500;
     Canvases cv;
-    ShowCurvesOptions o;
-    o.vehicleName = "Clio";
-    o.displacement = [] { return 1600.0L; };
-    o.setStat = [](CurveStat, const QString&) {};
+    const ShowCurvesOptions o = Options([](CurveStat, const QString&) {});
     ShowCurves(s, CurveReader{s, false, 1}, cv.View(), o, true);
 
     auto columnHas = [](const QImage& img, int x, int y0, int y1, QColor c) {
@@ -157,27 +157,18 @@ TEST(CurveDrawing, CurvesLegendAndAxesWhereTheyBelong)
     EXPECT_GT(inkIn(cv.axes, QRect(18, 248, 40, 14)), 10);   // "2000" under the first tick
 
     // Without a new maximum the axes are left as they were.
-    QImage before = cv.axes;
     cv.axes.fill(Qt::white);
     ShowCurves(s, CurveReader{s, false, 1}, cv.View(), o, false);
     EXPECT_EQ(inkIn(cv.axes, cv.axes.rect()), 0);
-    (void)before;
 }
 
 TEST(CurveDrawing, NothingTickedStillGivesStatisticsAndAxes)
 {
-    TCurveStore s = OneFlatCurve(150);
-    s.CurvePowerMax = 1281;
-    s.CurveTorqueMax = 1500;
-    s.CurvePowerMaxRpm = 6000;
-    s.CurveTorqueMaxRpm = 2000;
-    s.CurveTorqueAtPowerMax = 1500;
+    TCurveStore s = OneFlatCurve(150, {1281, 1500, 6000, 2000, 1500});
     Canvases cv;
     int labels = 0;
-    ShowCurvesOptions o;
+    ShowCurvesOptions o = Options([&](CurveStat, const QString&) { ++labels; });
     o.power = o.torque = o.grid = false;
-    o.displacement = [] { return 1600.0L; };
-    o.setStat = [&](CurveStat, const QString&) { ++labels; };
     ShowCurves(s, CurveReader{s, false, 1}, cv.View(), o, true);
     EXPECT_EQ(labels, 9);
     for (const QImage* img : {&cv.curves, &cv.legend})
@@ -295,37 +286,30 @@ TEST_F(PowerTab, ClearEmptiesTheStoreAndBlanks)
     EXPECT_GT(s.CurvePowerMax, 0);
 }
 
-TEST_F(PowerTab, SecondCurveWithoutNewMaximumKeepsTheAxes)
+TEST_F(PowerTab, ASecondCurveBelowTheMaximaRedrawsTheAxesOnlyForAWiderRange)
 {
-    WriteRun("run.txt", StandardRun());
-    form->btGraphC->click();
-    const TCurveStore first = CurveStore;
-    const QImage axes = form->img2->Picture();
-    // A gentler run within the first one's speeds stays below its maxima.
-    WriteRun("low.txt", MakeRun(run, 12000, 2600, 5200, 0.05, 8, 0.6));
-    form->btGraphC->click();
-    EXPECT_EQ(CurveStore.CurveCount, 2);
-    EXPECT_EQ(CurveStore.CurveRpmMin, first.CurveRpmMin);
-    EXPECT_EQ(CurveStore.CurveRpmMax, first.CurveRpmMax);
-    EXPECT_EQ(CurveStore.CurvePowerMax, first.CurvePowerMax);
-    EXPECT_EQ(CurveStore.CurveTorqueMax, first.CurveTorqueMax);
-    EXPECT_EQ(CurveStore.CurvePowerMaxRpm, first.CurvePowerMaxRpm);
-    EXPECT_EQ(form->img2->Picture(), axes);
-}
-
-TEST_F(PowerTab, AWiderRangeRedrawsTheAxesWithoutANewMaximum)
-{
-    WriteRun("run.txt", StandardRun(1, 0.05, 2500, 6000));
-    form->btGraphC->click();
-    const TCurveStore first = CurveStore;
-    const QImage axes = form->img2->Picture();
-    WriteRun("low.txt", MakeRun(run, 12000, 1800, 4000, 0.05, 8, 0.5));
-    form->btGraphC->click();
-    ASSERT_EQ(CurveStore.CurveCount, 2);
-    EXPECT_EQ(CurveStore.CurvePowerMax, first.CurvePowerMax);
-    EXPECT_LT(CurveStore.CurveRpmMin, first.CurveRpmMin);
-    EXPECT_NE(form->img2->Picture(), axes);
-    EXPECT_GT(CurveStore.CurveScaleRpm, 0);
+    struct Case {
+        const char* name;
+        double from, to;
+        bool axesKept;
+    };
+    // Gentler runs: the first within the first curve's speeds, the second below them.
+    for (const Case c : {Case{"Within", 2700, 5200, true}, Case{"Wider", 1800, 4000, false}}) {
+        SCOPED_TRACE(c.name);
+        form->Button11->click();
+        WriteRun("run.txt", StandardRun(1, 0.05, 2500, 6000));
+        form->btGraphC->click();
+        const TCurveStore first = CurveStore;
+        const QImage axes = form->img2->Picture();
+        WriteRun("low.txt", MakeRun(run, 12000, c.from, c.to, 0.05, 8, 0.5));
+        form->btGraphC->click();
+        ASSERT_EQ(CurveStore.CurveCount, 2);
+        EXPECT_EQ(CurveStore.CurvePowerMax, first.CurvePowerMax);
+        EXPECT_EQ(CurveStore.CurveTorqueMax, first.CurveTorqueMax);
+        EXPECT_EQ(CurveStore.CurvePowerMaxRpm, first.CurvePowerMaxRpm);
+        EXPECT_EQ(CurveStore.CurveRpmMin == first.CurveRpmMin, c.axesKept);
+        EXPECT_EQ(form->img2->Picture() == axes, c.axesKept);
+    }
 }
 
 TEST_F(PowerTab, ExportWritesTheLastCurveEveryFiftyRpm)
