@@ -375,8 +375,16 @@ void TForm1::Button4Click(QObject*)
         throw vcl::EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + path);
 }
 
-void TForm1::RawPointsClear() {}
+void TForm1::RawPointsClear()
+{
+    Series1->Clear();
+    Series2->Clear();
+}
 
-void TForm1::RawPointsAdd(double, double, double) {}
+void TForm1::RawPointsAdd(double rpm, double power, double torque)
+{
+    Series1->AddXY(rpm, power);
+    Series2->AddXY(rpm, torque);
+}
 
 void TForm1::Memo4DblClick(QObject*) { Memo4->setVisible(false); }

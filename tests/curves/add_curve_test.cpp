@@ -83,6 +83,35 @@ TEST_F(PowerTab, AddFromARunFile)
     }
 }
 
+TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
+{
+    const int n = StandardRun();
+    WriteRun("run.txt", n);
+    EXPECT_EQ(form->Series1->Title(), QString::fromUtf8("1ère"));
+    EXPECT_EQ(form->Series2->Title(), "2nde");
+    EXPECT_EQ(form->Series1, form->Chart1->Series(0));
+    EXPECT_EQ(form->Chart1->parentWidget()->parentWidget(), form->TabSheet9);
+    form->btGraphC->click();
+    EXPECT_EQ(form->Series1->Count(), 0);   // unticked: the chart is left alone
+
+    form->cbRawDat->setChecked(true);
+    form->Series1->AddXY(1, 1);
+    form->btGraphC->click();
+    ASSERT_EQ(form->Series1->Count(), n - 2);
+    ASSERT_EQ(form->Series2->Count(), n - 2);
+    EXPECT_EQ(form->Series1->XValue(0), RunTable[1].Rpm);
+    EXPECT_DOUBLE_EQ(form->Series1->YValue(0), RunTable[1].Power10 * 0.1);
+    EXPECT_DOUBLE_EQ(form->Series2->YValue(5), RunTable[6].Torque10 * 0.1);
+    // The next add replaces them.
+    form->btGraphC->click();
+    EXPECT_EQ(form->Series1->Count(), n - 2);
+    vcl::SetTabVisible(form->PageControl1, form->TabSheet9, true);
+    form->PageControl1->setCurrentWidget(form->TabSheet9);
+    form->show();
+    form->Chart1->Refresh();
+    ASSERT_TRUE(form->grab().save("/tmp/raw_points_chart.png"));
+}
+
 TEST_F(PowerTab, EightClicksHoldSevenCurves)
 {
     WriteRun("run.txt", StandardRun());
