@@ -347,6 +347,8 @@ struct LoadCase {
     std::vector<RunRecord> expected;   // Time, Rpm, RpmRate of the first records
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class RunLoader : public ::testing::TestWithParam<LoadCase> {
 protected:
     void SetUp() override { ResetCurveState(); }

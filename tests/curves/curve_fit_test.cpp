@@ -128,6 +128,8 @@ struct RunCase {
     unsigned seed;
 };
 
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class FitAtEveryCount : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(FitAtEveryCount, MatchesIndependentLeastSquaresWhereverTheStoredFormCarriesIt)
