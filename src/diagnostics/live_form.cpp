@@ -81,12 +81,11 @@ void TForm1::Button18Click(QObject*) { ToggleRealTimeMode(Button18, kPerfs, QStr
 
 void TForm1::UpdateLivePower()
 {
-    if (!LiveCurveValue) return;
     float load = rbRTCLV->isChecked() ? PidValues[ItemLoad] : PidValues[ItemThrottle];
     if (cbdebugm->isChecked()) load = PidValues[ItemSpeed];
     const int n = static_cast<int>(vcl::Trunc(PidValues[ItemRpm]));
-    lbPowa->setText(vcl::FloatToStr(LiveCurveReading(LiveCurveValue(0, n, true), load)));
-    lbCouple->setText(vcl::FloatToStr(LiveCurveReading(LiveCurveValue(0, n, false), load)));
+    lbPowa->setText(vcl::FloatToStr(LiveCurveReading(EvaluateCurve(0, n, true), load)));
+    lbCouple->setText(vcl::FloatToStr(LiveCurveReading(EvaluateCurve(0, n, false), load)));
 }
 
 void TForm1::UpdateLiveConsumption()

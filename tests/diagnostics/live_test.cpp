@@ -162,19 +162,17 @@ TEST_F(LiveModes, ModeSwitchedOnOfflineStartsNoPolling)
 
 TEST_F(LiveModes, PowerAndTorqueAtTheCurrentLoad)
 {
+    // Curve 0: a flat 150 Nm, so 1726 rpm gives 1726 x 150 / 7021 cv.
     CurveStore.CurveAvailable = true;
-    int askedRpm = -1;
-    form->LiveCurveValue = [&askedRpm](int curve, int rpm, bool power) -> vcl::Extended {
-        EXPECT_EQ(curve, 0);
-        askedRpm = rpm;
-        return power ? 1000 : 1500;
-    };
+    CurveStore.CurveCoeffCounts[0] = 1;
+    CurveStore.CurveCoefficients[0][0] = 150;
+    form->cbSAE->setChecked(false);
     form->Button15->click();
-    Elm("41 04 80 \r\r>");   // 50.196...%
-    EXPECT_EQ(askedRpm, 0);
+    Elm("41 04 80 \r\r>");   // 50.196...%, engine speed still 0
+    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->lbCouple->text(), QStringLiteral("75,294"));
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(askedRpm, 1726);
-    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("50,196"));
+    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,509"));
     EXPECT_EQ(form->lbCouple->text(), QStringLiteral("75,294"));
     // With the throttle instead of the load; with the debug box, the speed.
     form->Button15->click();
@@ -182,16 +180,17 @@ TEST_F(LiveModes, PowerAndTorqueAtTheCurrentLoad)
     form->Button15->click();
     EXPECT_TRUE(form->clbPid->Checked(13));
     Elm("41 11 FF \r\r>");
-    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("100"));
+    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("36,875"));
+    EXPECT_EQ(form->lbCouple->text(), QStringLiteral("150"));
     form->cbdebugm->setChecked(true);
     PidValues[9] = 50;
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("50"));
+    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
     // Without a curve the labels keep their text.
     CurveStore.CurveAvailable = false;
     PidValues[9] = 10;
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("50"));
+    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
 }
 
 TEST_F(LiveModes, ConsumptionShownAtEachReply)
