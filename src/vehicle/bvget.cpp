@@ -11,3 +11,8 @@ TForm2::TForm2(QWidget* parent) : vcl::TForm(parent)
     Button3 = vcl::MakeButton(this, "Button3", QStringLiteral("Démarrer/Arrêter capture"), 10, 260, 170, 25);
     Button3->setEnabled(false);
 }
+
+TForm2::~TForm2()
+{
+    if (Form2 == this) Form2 = nullptr;
+}

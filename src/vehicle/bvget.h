@@ -5,6 +5,7 @@
 class TForm2 : public vcl::TForm {
 public:
     explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
     QPushButton* Button3 = nullptr;   // "Démarrer/Arrêter capture"
 };
 
