@@ -457,8 +457,9 @@ TEST_F(Assistant, WindowFrameNamesAndLayout)
         if (w->objectName().isEmpty() || !w->parentWidget() || w->isWindow()) continue;
         const QRect inside = w->parentWidget()->rect();
         EXPECT_TRUE(inside.contains(w->geometry())) << qPrintable(w->objectName());
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) {
             EXPECT_LE(w->sizeHint().width(), w->width()) << qPrintable(w->objectName());
+        }
     }
 
     Choose(f.cb1, QStringLiteral("Renault"));
