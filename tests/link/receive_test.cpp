@@ -95,8 +95,7 @@ TEST_F(ReceiveTest, MobyRequestCycleThroughTheFraming)
 TEST_F(ReceiveTest, MobyReportInOnePieceOrInThree)
 {
     for (int pieces : {1, 3}) {
-        InitMainUnitGlobals();
-        form = std::make_unique<TForm1>();
+        FreshState();
         UseMoby();
         const QByteArray report("\x05\x00\x08", 3);
         if (pieces == 1) Deliver(report);
