@@ -54,7 +54,8 @@ struct LinkCallbacks {
     // The atmospheric pressure read on request, in mbar.
     std::function<void(int mbar)> AtmosphericPressure;
     // The dashboard step: runs for each reply that reaches it while the
-    // dashboard polls, with the reply text as the earlier steps left it.
+    // dashboard polls, with the reply text as the earlier steps left it and
+    // its token (an acknowledgement, "MOBYACK", is the step's to pass over).
     std::function<void(const QByteArray& data, const ReplyToken& token)> DashboardStep;
 };
 
