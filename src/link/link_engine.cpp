@@ -159,7 +159,7 @@ bool LinkEngine::StreamConditionHolds() const
 
 void LinkEngine::GearCaptureStep(QByteArray& data)
 {
-    // The captured values are the answers cut down to their data characters.
+    if (On.GearCaptureReading) On.GearCaptureReading(data);
     if (mode01::RoadSpeed().Answers(data)) {
         d.GearCaptureSawSpeed = true;
         data = data.mid(4, 2);

@@ -53,6 +53,9 @@ struct LinkCallbacks {
     std::function<void()> DrawRun;
     // The atmospheric pressure read on request, in mbar.
     std::function<void(int mbar)> AtmosphericPressure;
+    // One reply of the gear capture, before the capture step cuts it down:
+    // the gear calibration dialog pairs the speeds it reads.
+    std::function<void(const QByteArray& data)> GearCaptureReading;
     // The dashboard step: runs for each reply that reaches it while the
     // dashboard polls, with the reply text as the earlier steps left it and
     // its token (an acknowledgement, "MOBYACK", is the step's to pass over).

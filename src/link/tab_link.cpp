@@ -5,6 +5,7 @@
 #include "link/comport.h"
 #include "link/framing.h"
 #include "platform/services.h"
+#include "vehicle/bvget.h"
 
 void AltPortRxCharCallback(QObject* Sender, int Count)
 {
@@ -48,7 +49,7 @@ void TForm1::BuildAcquisitionTab()
     btReset->setEnabled(false);
     cbAltCom = vcl::MakeCheckBox(gbSerial, "cbAltCom", QStringLiteral("Gestion COM alternative"), 8, 128, 200, 18);
 
-    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 230, 172);
+    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi données"), 5, 158, 230, 172);
     Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 60, QStringLiteral("Suivi de l'état de la liaison"));
     meData = vcl::MakeMemo(GroupBox12, "meData", 5, 80, 220, 48, QStringLiteral("Suivi des données"));
     Memo5->Add(QStringLiteral("Varlim >> suivi des états"));
@@ -160,6 +161,9 @@ void TForm1::ConnectLinkEngine()
     on.ShowEngineSpeed = [this](int rpm) { ShowEngineSpeed(rpm); };
     on.StopRecording = [this] { btSrpmClick(nullptr); };
     on.DrawRun = [this] { DrawRunGraph(); };
+    on.GearCaptureReading = [](const QByteArray& data) {
+        if (Form2) Form2->CaptureReading(data);
+    };
     // The atmospheric pressure edit and the dashboard step come with the
     // diagnostics tab: on.AtmosphericPressure fills its edGPatm, and
     // on.DashboardStep runs HandleDashboardReply.

@@ -8,6 +8,7 @@
 #include "app/main1.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "vehicle/bvget.h"
 
 namespace {
 
@@ -69,4 +70,11 @@ TEST(VehicleLayout, NothingClippedAndEditsNamed)
     EXPECT_FALSE(form.rbAero->isChecked() || form.rbFrot->isChecked() || form.rbEc->isChecked());
     EXPECT_FALSE(form.edRTmolD->isVisibleTo(&form));
     EXPECT_FALSE(form.edPerim->isVisibleTo(&form));
+}
+
+TEST(VehicleLayout, GearDialogNothingClippedAndEditsNamed)
+{
+    TForm2 dialog;
+    dialog.show();
+    CheckFits(&dialog);
 }

@@ -1,0 +1,409 @@
+#include "platform/chart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vcl {
+
+namespace {
+
+// The view: a drag with the left button zooms into the rectangle, a double
+// click reports to the chart.
+class ZoomingView : public QChartView {
+public:
+    ZoomingView(QChart* chart, QWidget* parent, std::function<void()>* onDblClick)
+        : QChartView(chart, parent), onDblClick_(onDblClick)
+    {
+        setRubberBand(QChartView::RectangleRubberBand);
+        setRenderHint(QPainter::Antialiasing, false);
+    }
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (*onDblClick_) (*onDblClick_)();
+        e->accept();
+    }
+    // A right click would zoom out one step; the chart only undoes its zoom whole.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::RightButton) { e->accept(); return; }
+        QChartView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::RightButton) { e->accept(); return; }
+        QChartView::mouseReleaseEvent(e);
+    }
+private:
+    std::function<void()>* onDblClick_;
+};
+
+// At most this many points per series reach the view.
+constexpr int ViewColumns = 1200;
+
+} // namespace
+
+// ---- axis -------------------------------------------------------------------
+
+void TChartAxis::SetAutomatic(bool on)
+{
+    automatic_ = on;
+    chart_->Changed();
+}
+
+void TChartAxis::SetMinimum(double v)
+{
+    if (v > max_) throw EChartError(QStringLiteral("Le minimum de l'axe doit être inférieur ou égal au maximum"));
+    min_ = v;
+    chart_->Changed();
+}
+
+void TChartAxis::SetMaximum(double v)
+{
+    if (v < min_) throw EChartError(QStringLiteral("Le maximum de l'axe doit être supérieur ou égal au minimum"));
+    max_ = v;
+    chart_->Changed();
+}
+
+void TChartAxis::SetMinMax(double min, double max)
+{
+    if (min > max) throw EChartError(QStringLiteral("Le minimum de l'axe doit être inférieur ou égal au maximum"));
+    min_ = min;
+    max_ = max;
+    chart_->Changed();
+}
+
+void TChartAxis::SetIncrement(double step)
+{
+    increment_ = step;
+    chart_->Changed();
+}
+
+void TChartAxis::SetTitle(const QString& title)
+{
+    title_ = title;
+    axis_->setTitleText(title);
+}
+
+void TChartAxis::SetGrid(bool on)
+{
+    grid_ = on;
+    axis_->setGridLineVisible(on);
+}
+
+double TChartAxis::VisibleMinimum() const { return axis_->min(); }
+double TChartAxis::VisibleMaximum() const { return axis_->max(); }
+
+// ---- series -----------------------------------------------------------------
+
+TChartSeries::TChartSeries(TChart* chart, QLineSeries* view, const QString& name, Kind kind)
+    : chart_(chart), view_(view), name_(name), kind_(kind)
+{
+    ApplyPen();
+}
+
+void TChartSeries::Clear()
+{
+    xs_.clear();
+    ys_.clear();
+    xs_.shrink_to_fit();
+    ys_.shrink_to_fit();
+    blockMin_.clear();
+    blockMax_.clear();
+    minX_ = maxX_ = minY_ = maxY_ = 0;
+    sortedX_ = true;
+    chart_->Changed();
+}
+
+void TChartSeries::AddXY(double x, double y)
+{
+    const auto i = static_cast<unsigned>(xs_.size());
+    if (xs_.empty()) {
+        minX_ = maxX_ = x;
+        minY_ = maxY_ = y;
+    } else {
+        if (x < xs_.back()) sortedX_ = false;
+        minX_ = std::min(minX_, x);
+        maxX_ = std::max(maxX_, x);
+        minY_ = std::min(minY_, y);
+        maxY_ = std::max(maxY_, y);
+    }
+    xs_.push_back(x);
+    ys_.push_back(y);
+    if (i % BlockSize == 0) {
+        blockMin_.push_back(i);
+        blockMax_.push_back(i);
+    } else {
+        if (y < ys_[blockMin_.back()]) blockMin_.back() = i;
+        if (y > ys_[blockMax_.back()]) blockMax_.back() = i;
+    }
+    chart_->Changed();
+}
+
+static void CheckIndex(int i, int count)
+{
+    if (i < 0 || i >= count)
+        throw EListError(QStringLiteral("Index de liste hors limites (%1)").arg(i));
+}
+
+double TChartSeries::XValue(int i) const
+{
+    CheckIndex(i, Count());
+    return xs_[static_cast<size_t>(i)];
+}
+
+double TChartSeries::YValue(int i) const
+{
+    CheckIndex(i, Count());
+    return ys_[static_cast<size_t>(i)];
+}
+
+double TChartSeries::MaxYValue() const { return xs_.empty() ? 0.0 : maxY_; }
+
+void TChartSeries::SetActive(bool on)
+{
+    active_ = on;
+    chart_->Changed();
+}
+
+void TChartSeries::SetTitle(const QString& title)
+{
+    title_ = title;
+    view_->setName(title);
+    chart_->Changed();
+}
+
+void TChartSeries::SetColor(const QColor& c) { color_ = c; ApplyPen(); }
+void TChartSeries::SetLineWidth(int w) { width_ = w; ApplyPen(); }
+void TChartSeries::SetPenStyle(Qt::PenStyle s) { style_ = s; ApplyPen(); }
+
+void TChartSeries::ApplyPen()
+{
+    QPen pen(color_);
+    pen.setWidth(width_);
+    pen.setStyle(style_);
+    view_->setPen(pen);
+}
+
+void TChartSeries::SetVerticalAxis(TAxisSide side)
+{
+    if (side == TAxisSide::Bottom || side == side_) return;
+    view_->detachAxis(side_ == TAxisSide::Left ? chart_->left_->Axis() : chart_->right_->Axis());
+    side_ = side;
+    view_->attachAxis(side_ == TAxisSide::Left ? chart_->left_->Axis() : chart_->right_->Axis());
+    chart_->Changed();
+}
+
+QList<QPointF> TChartSeries::Decimated(double x0, double x1, int columns) const
+{
+    QList<QPointF> out;
+    size_t i0 = 0, i1 = xs_.size();
+    if (sortedX_ && !xs_.empty()) {
+        // One point beyond each end keeps the line running to the edges.
+        i0 = static_cast<size_t>(std::lower_bound(xs_.begin(), xs_.end(), x0) - xs_.begin());
+        if (i0 > 0) --i0;
+        i1 = static_cast<size_t>(std::upper_bound(xs_.begin(), xs_.end(), x1) - xs_.begin());
+        if (i1 < xs_.size()) ++i1;
+    }
+    if (i1 <= i0) return out;
+    const size_t n = i1 - i0;
+    auto add = [&](size_t i) { out.append(QPointF(xs_[i], ys_[i])); };
+    if (n <= static_cast<size_t>(columns) * 4) {
+        out.reserve(static_cast<int>(n));
+        for (size_t i = i0; i < i1; ++i) add(i);
+        return out;
+    }
+    const size_t perColumn = (n + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns);
+    out.reserve(columns * 2 + 2);
+    add(i0);
+    auto emitPair = [&](size_t lo, size_t hi) {
+        if (lo == hi) { add(lo); return; }
+        add(std::min(lo, hi));
+        add(std::max(lo, hi));
+    };
+    size_t i = i0 + 1;
+    const size_t end = i1 - 1;
+    while (i < end) {
+        const size_t stop = std::min(end, i + perColumn);
+        size_t lo = i, hi = i;
+        size_t j = i;
+        while (j < stop) {
+            // Whole blocks inside the column are read from their summary.
+            if (j % BlockSize == 0 && j + BlockSize <= stop) {
+                const size_t b = j / BlockSize;
+                if (ys_[blockMin_[b]] < ys_[lo]) lo = blockMin_[b];
+                if (ys_[blockMax_[b]] > ys_[hi]) hi = blockMax_[b];
+                j += BlockSize;
+            } else {
+                if (ys_[j] < ys_[lo]) lo = j;
+                if (ys_[j] > ys_[hi]) hi = j;
+                ++j;
+            }
+        }
+        emitPair(lo, hi);
+        i = stop;
+    }
+    add(end);
+    return out;
+}
+
+int TChartSeries::ViewPointCount() const { return static_cast<int>(view_->count()); }
+
+// ---- chart ------------------------------------------------------------------
+
+TChart::TChart(QWidget* parent, const char* name) : QWidget(parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    chart_ = new QChart();
+    chart_->setAnimationOptions(QChart::NoAnimation);
+    chart_->legend()->setAlignment(Qt::AlignRight);
+    chart_->setMargins(QMargins(2, 2, 2, 2));
+    view_ = new ZoomingView(chart_, this, &OnDblClick);
+    view_->setObjectName(QString::fromLatin1(name) + QStringLiteral("View"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    auto* bottom = new QValueAxis;
+    auto* left = new QValueAxis;
+    auto* right = new QValueAxis;
+    chart_->addAxis(bottom, Qt::AlignBottom);
+    chart_->addAxis(left, Qt::AlignLeft);
+    chart_->addAxis(right, Qt::AlignRight);
+    bottom_.reset(new TChartAxis(this, bottom));
+    left_.reset(new TChartAxis(this, left));
+    right_.reset(new TChartAxis(this, right));
+    right->setVisible(false);
+    for (QValueAxis* a : {bottom, left, right}) {
+        a->setLabelFormat(QStringLiteral("%g"));
+        // A zoom moves the visible range: show that range's points in detail.
+        QObject::connect(a, &QValueAxis::rangeChanged, this, [this] {
+            if (!syncing_) Changed();
+        });
+    }
+}
+
+TChart::~TChart() = default;
+
+TChartSeries* TChart::AddSeries(const char* name, const QString& title, TChartSeries::Kind kind)
+{
+    auto* view = new QLineSeries;
+    view->setObjectName(QString::fromLatin1(name));
+    view->setPointsVisible(false);
+    chart_->addSeries(view);
+    view->attachAxis(bottom_->Axis());
+    view->attachAxis(left_->Axis());
+    series_.emplace_back(new TChartSeries(this, view, QString::fromLatin1(name), kind));
+    TChartSeries* s = series_.back().get();
+    s->SetTitle(title);
+    return s;
+}
+
+void TChart::SetTitle(const QString& title) { chart_->setTitle(title); }
+void TChart::SetTitleVisible(bool on)
+{
+    if (!on) chart_->setTitle(QString());
+}
+void TChart::SetLegendVisible(bool on) { chart_->legend()->setVisible(on); }
+bool TChart::LegendVisible() const { return chart_->legend()->isVisible(); }
+void TChart::SetBackground(const QColor& c)
+{
+    chart_->setBackgroundBrush(c);
+    chart_->setPlotAreaBackgroundVisible(false);
+}
+
+void TChart::UndoZoom()
+{
+    chart_->zoomReset();
+    Refresh();
+}
+
+bool TChart::Zoomed() const { return chart_->isZoomed(); }
+
+void TChart::Changed()
+{
+    if (syncPending_) return;
+    syncPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (syncPending_) Sync();
+    });
+}
+
+void TChart::Refresh() { Sync(); }
+
+void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
+{
+    if (axis.automatic_ && !chart_->isZoomed()) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const auto& s : series_) {
+            if (!s->active_ || s->xs_.empty()) continue;
+            if (!horizontal) {
+                const bool onThis = (&axis == left_.get()) == (s->side_ == TAxisSide::Left);
+                if (!onThis) continue;
+            }
+            const std::vector<double>& v = horizontal ? s->xs_ : s->ys_;
+            if (horizontal && s->sortedX_) {
+                lo = std::min(lo, v.front());
+                hi = std::max(hi, v.back());
+            } else if (!horizontal) {
+                lo = std::min(lo, s->minY_);
+                hi = std::max(hi, s->maxY_);
+            } else {
+                lo = std::min(lo, s->minX_);
+                hi = std::max(hi, s->maxX_);
+            }
+        }
+        if (lo > hi) { lo = 0; hi = horizontal ? 100 : 1; }
+        if (lo == hi) { lo -= 1; hi += 1; }
+        axis.min_ = lo;
+        axis.max_ = hi;
+        axis.axis_->setRange(lo, hi);
+    } else if (!chart_->isZoomed()) {
+        axis.axis_->setRange(axis.min_, axis.max_);
+    }
+    const double span = axis.axis_->max() - axis.axis_->min();
+    if (axis.increment_ > 0 && span > 0) {
+        double step = axis.increment_;
+        // Too many graduations would hide each other: keep every k-th.
+        while (span / step > 40) step *= 2;
+        axis.axis_->setTickType(QValueAxis::TicksDynamic);
+        axis.axis_->setTickAnchor(std::ceil(axis.axis_->min() / step) * step);
+        axis.axis_->setTickInterval(step);
+    } else {
+        axis.axis_->setTickType(QValueAxis::TicksFixed);
+        axis.axis_->setTickCount(horizontal ? 11 : 6);
+    }
+}
+
+void TChart::Sync()
+{
+    syncPending_ = false;
+    syncing_ = true;
+    bool rightUsed = false;
+    for (const auto& s : series_) rightUsed = rightUsed || (s->active_ && s->side_ == TAxisSide::Right);
+    right_->axis_->setVisible(rightUsed);
+    SyncAxis(*bottom_, true);
+    SyncAxis(*left_, false);
+    if (rightUsed) SyncAxis(*right_, false);
+
+    const double vx0 = bottom_->axis_->min(), vx1 = bottom_->axis_->max();
+    for (const auto& s : series_) {
+        s->view_->setVisible(s->active_);
+        const auto markers = chart_->legend()->markers(s->view_);
+        for (QLegendMarker* m : markers) m->setVisible(s->active_ && !s->title_.isEmpty());
+        if (!s->active_) continue;
+        s->view_->replace(s->Decimated(vx0, vx1, ViewColumns));
+    }
+    syncing_ = false;
+}
+
+} // namespace vcl
