@@ -162,6 +162,23 @@ TEST_F(EngineTest, DashboardStepRunsOnlyWhilePollingAndAfterTheLinkStep)
     EXPECT_EQ(steps.size(), 2);
 }
 
+TEST_F(EngineTest, GearCaptureHandsOverWholeAnswersAndAlternatesRequests)
+{
+    ElmOnline();
+    QList<QByteArray> readings;
+    engine.On.GearCaptureReading = [&readings](const QByteArray& data) { readings << data; };
+    d->GearCaptureOn = true;
+    const int before = static_cast<int>(port->Writes.size());
+    port->Receive("41 0D 32 \r\r>");
+    port->Receive("41 0C 1A F8 \r\r>");
+    EXPECT_EQ(readings, (QList<QByteArray>{"410d32", "410c1af8"}));
+    EXPECT_EQ(Sent().mid(Sent().size() - 2),
+              (QStringList{QStringLiteral("010c") + QChar(0x240D), QStringLiteral("010d") + QChar(0x240D)}));
+    // The engine-speed request repeats the last command: a bare carriage return.
+    EXPECT_EQ(port->Writes.mid(before), (QList<QByteArray>{"\r", "010d\r"}));
+    EXPECT_FALSE(d->GearCaptureSawSpeed);
+}
+
 TEST_F(EngineTest, PressureReadingIsReportedOnce)
 {
     ElmOnline();
