@@ -4,14 +4,6 @@
 
 #include "platform/sysutils.h"
 
-float RunSampleTime(vcl::TDateTime elapsed)
-{
-    unsigned short h, m, s, ms;
-    vcl::DecodeTime(elapsed, h, m, s, ms);
-    const vcl::Extended t = m * 60 + s + ms * static_cast<vcl::Extended>(0.001);
-    return static_cast<float>(t);
-}
-
 int RunTimeSpan(const RunSample* samples, int count)
 {
     const float last = count > 0 ? samples[count - 1].Time : 0.0f;

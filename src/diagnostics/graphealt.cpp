@@ -9,3 +9,8 @@ TForm3::TForm3(QWidget* parent) : vcl::TForm(parent)
     SetCaption(QStringLiteral("Graphe alternatif"));
     SetFixedClientSize(630, 380);
 }
+
+TForm3::~TForm3()
+{
+    if (Form3 == this) Form3 = nullptr;
+}
