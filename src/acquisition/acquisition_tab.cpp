@@ -113,6 +113,16 @@ void TForm1::DrawRunGraph()
     img1->Invalidate();
 }
 
+void TForm1::ShowEngineSpeed(int rpm)
+{
+    if (pbRPM->maximum() * 10 < rpm) {
+        pbRPM->setMaximum((rpm / 1000) * 100 + 100);
+        lbRpmMax->setText(vcl::IntToStr(pbRPM->maximum() * 10));
+    }
+    pbRPM->setValue(rpm / 10);
+    lbRpm->setText(vcl::IntToStr(rpm) + QStringLiteral("tr/mn"));
+}
+
 void TForm1::btRrpmClick(QObject*)
 {
     const int gear = vcl::StrToInt(ControlText(cbGear));

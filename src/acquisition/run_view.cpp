@@ -4,8 +4,6 @@
 
 #include "platform/sysutils.h"
 
-float RunSampleTime(vcl::TDateTime elapsed) { return static_cast<float>(vcl::SecondsWithinHour(elapsed)); }
-
 int RunTimeSpan(const RunSample* samples, int count)
 {
     const float last = count > 0 ? samples[count - 1].Time : 0.0f;

@@ -7,10 +7,6 @@
 #include "app/main1_globals.h"
 #include "platform/canvas.h"
 
-// Seconds of the time base of the samples: minutes x 60 + seconds + ms x 0.001
-// of an elapsed date-time; whole hours are dropped.
-float RunSampleTime(vcl::TDateTime elapsed);
-
 // Whole seconds the time axis spans: trunc(last sample time + 1), 1 for no sample.
 int RunTimeSpan(const RunSample* samples, int count);
 

@@ -1,9 +1,12 @@
 #pragma once
 // The main window of Varlim and its unit-wide state.
 #include <QTabWidget>
+#include <memory>
 
 #include "app/main1_globals.h"
 #include "curves/curve_store.h"
+#include "link/link_engine.h"
+#include "link/transport.h"
 #include "platform/canvas.h"
 #include "platform/chart.h"
 #include "platform/forms.h"
@@ -19,10 +22,10 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Own fields.
+    // Own fields. The gear capture flags are the link's: its reply pass runs the capture.
     int EnglishCaptions = 0;
-    bool GearCaptureOn = false;
-    bool GearCaptureSawSpeed = false;
+    bool& GearCaptureOn = UnitLinkData.GearCaptureOn;
+    bool& GearCaptureSawSpeed = UnitLinkData.GearCaptureSawSpeed;
 
     // Window frame.
     QTabWidget* PageControl1 = nullptr;

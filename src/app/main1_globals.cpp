@@ -3,40 +3,42 @@
 #include "diagnostics/dashboard.h"
 #include "link/comport.h"
 
-QByteArray ReplyBuffer;
-QByteArray LastCommand;
-QByteArray MobyPendingCommand;
-bool MobyCommandPending = false;
-bool MobyAwaitingAck = false;
-bool MobyAwaitingData = false;
-bool NoTransmit = false;
-double LastReplyTime = 0;
-bool InterfaceIsElm = false;
-int LinkState = 0;
-bool Connecting = true;
-bool ObdOnline = false;
-int TimeoutCount = 0;
-int UnexpectedReplyCount = 0;
-int MaxTimeouts = 3;
-int MaxUnexpectedReplies = 13;
-bool RpmViewOn = false;
-bool AcquisitionArmed = false;
-bool Acquiring = false;
-vcl::TDateTime AcquisitionStartTime = 0;
-std::array<RunSample, RunSampleCapacity> RunSamples{};
-int RunSampleCount = 0;
-float RunGearSpeedPer1000 = 0;
+LinkData UnitLinkData;
+
+QByteArray& ReplyBuffer = UnitLinkData.ReplyBuffer;
+QByteArray& LastCommand = UnitLinkData.LastCommand;
+QByteArray& MobyPendingCommand = UnitLinkData.MobyPendingCommand;
+bool& MobyCommandPending = UnitLinkData.MobyCommandPending;
+bool& MobyAwaitingAck = UnitLinkData.MobyAwaitingAck;
+bool& MobyAwaitingData = UnitLinkData.MobyAwaitingData;
+bool& NoTransmit = UnitLinkData.NoTransmit;
+double& LastReplyTime = UnitLinkData.LastReplyTime;
+bool& InterfaceIsElm = UnitLinkData.InterfaceIsElm;
+int& LinkState = UnitLinkData.LinkState;
+bool& Connecting = UnitLinkData.Connecting;
+bool& ObdOnline = UnitLinkData.ObdOnline;
+int& TimeoutCount = UnitLinkData.TimeoutCount;
+int& UnexpectedReplyCount = UnitLinkData.UnexpectedReplyCount;
+int& MaxTimeouts = UnitLinkData.MaxTimeouts;
+int& MaxUnexpectedReplies = UnitLinkData.MaxUnexpectedReplies;
+bool& RpmViewOn = UnitLinkData.RpmViewOn;
+bool& AcquisitionArmed = UnitLinkData.AcquisitionArmed;
+bool& Acquiring = UnitLinkData.Acquiring;
+vcl::TDateTime& AcquisitionStartTime = UnitLinkData.AcquisitionStartTime;
+std::array<RunSample, RunSampleCapacity>& RunSamples = UnitLinkData.RunSamples;
+int& RunSampleCount = UnitLinkData.RunSampleCount;
+float& RunGearSpeedPer1000 = UnitLinkData.RunGearSpeedPer1000;
 bool Selecting = false;
 int SelectionStartX = 0;
 float SelectionStart = 0;
 float SelectionEnd = 0;
-bool DiagPollingOn = false;
-unsigned char PressureMode = 0;
+bool& DiagPollingOn = UnitLinkData.DiagPollingOn;
+unsigned char& PressureMode = UnitLinkData.PressureMode;
 std::array<QString, 16> PidCodes;
 std::array<QString, 16> PidLabels;
 std::array<float, 16> PidValues{};
 int LastRequestedPid = -1;
-int LastDecodedPid = -1;
+int& LastDecodedPid = UnitLinkData.LastDecodedPid;
 int DiagLogHandle = -1;
 QString RealTimeMode;
 int PrevPerfSpeed = -1;
@@ -50,35 +52,16 @@ int SimCounter = 0;
 
 void InitMainUnitGlobals()
 {
-    ReplyBuffer.clear();
-    LastCommand.clear();
-    MobyPendingCommand.clear();
-    MobyCommandPending = MobyAwaitingAck = MobyAwaitingData = false;
-    NoTransmit = false;
-    LastReplyTime = 0;
-    InterfaceIsElm = false;
-    LinkState = 0;
-    Connecting = true;
-    ObdOnline = false;
-    TimeoutCount = UnexpectedReplyCount = 0;
-    MaxTimeouts = 3;
-    MaxUnexpectedReplies = 13;
-    RpmViewOn = AcquisitionArmed = Acquiring = false;
-    AcquisitionStartTime = 0;
-    RunSamples.fill(RunSample{0, 0});
-    RunSampleCount = 0;
-    RunGearSpeedPer1000 = 0;
+    UnitLinkData.Reset();
     Selecting = false;
     SelectionStartX = 0;
     SelectionStart = SelectionEnd = 0;
-    DiagPollingOn = false;
-    PressureMode = 0;
     for (int i = 0; i < 16; ++i) {
-        PidCodes[i] = QString::fromLatin1(DashboardRows[static_cast<size_t>(i)].code);
-        PidLabels[i] = QString::fromUtf8(DashboardRows[static_cast<size_t>(i)].label);
+        PidCodes[i] = QString::fromLatin1(DashboardRow(i).Code);
+        PidLabels[i] = DashboardRow(i).LabelText();
     }
     PidValues.fill(0);
-    LastRequestedPid = LastDecodedPid = -1;
+    LastRequestedPid = -1;
     DiagLogHandle = -1;
     RealTimeMode = QStringLiteral("null");
     PrevPerfSpeed = PrevAccSpeed = -1;

@@ -3,50 +3,47 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include "link/link_data.h"
 #include "platform/sysutils.h"
 
-struct RunSample {
-    float Time;   // seconds since the start trigger, whole hours not counted
-    float Rpm;    // whole engine speed
-};
+// The link's state lives in one record that the link engine works on; the
+// unit's variables of the same names are its fields.
+extern LinkData UnitLinkData;
 
-constexpr int RunSampleCapacity = 12000;
-
-// Bytes on the wire are kept as bytes: a reply may hold any value, 0 included.
-extern QByteArray ReplyBuffer;
-extern QByteArray LastCommand;
-extern QByteArray MobyPendingCommand;
-extern bool MobyCommandPending;
-extern bool MobyAwaitingAck;
-extern bool MobyAwaitingData;
-extern bool NoTransmit;
-extern double LastReplyTime;
-extern bool InterfaceIsElm;
-extern int LinkState;
-extern bool Connecting;
-extern bool ObdOnline;
-extern int TimeoutCount;
-extern int UnexpectedReplyCount;
-extern int MaxTimeouts;
-extern int MaxUnexpectedReplies;
-extern bool RpmViewOn;
-extern bool AcquisitionArmed;
-extern bool Acquiring;
-extern vcl::TDateTime AcquisitionStartTime;
-extern std::array<RunSample, RunSampleCapacity> RunSamples;
-extern int RunSampleCount;
-extern float RunGearSpeedPer1000;
+extern QByteArray& ReplyBuffer;
+extern QByteArray& LastCommand;
+extern QByteArray& MobyPendingCommand;
+extern bool& MobyCommandPending;
+extern bool& MobyAwaitingAck;
+extern bool& MobyAwaitingData;
+extern bool& NoTransmit;
+extern double& LastReplyTime;
+extern bool& InterfaceIsElm;
+extern int& LinkState;
+extern bool& Connecting;
+extern bool& ObdOnline;
+extern int& TimeoutCount;
+extern int& UnexpectedReplyCount;
+extern int& MaxTimeouts;
+extern int& MaxUnexpectedReplies;
+extern bool& RpmViewOn;
+extern bool& AcquisitionArmed;
+extern bool& Acquiring;
+extern vcl::TDateTime& AcquisitionStartTime;
+extern std::array<RunSample, RunSampleCapacity>& RunSamples;
+extern int& RunSampleCount;
+extern float& RunGearSpeedPer1000;
 extern bool Selecting;
 extern int SelectionStartX;
 extern float SelectionStart;
 extern float SelectionEnd;
-extern bool DiagPollingOn;
-extern unsigned char PressureMode;
+extern bool& DiagPollingOn;
+extern unsigned char& PressureMode;
 extern std::array<QString, 16> PidCodes;
 extern std::array<QString, 16> PidLabels;
 extern std::array<float, 16> PidValues;
 extern int LastRequestedPid;
-extern int LastDecodedPid;
+extern int& LastDecodedPid;
 extern int DiagLogHandle;
 extern QString RealTimeMode;
 extern int PrevPerfSpeed;

@@ -34,13 +34,12 @@ void TForm1::Button32Click(QObject*)
 void TForm1::HandleBoostGraphReply(const QByteArray& data)
 {
     if (!Form3) return;
-    const QByteArray prefix = data.left(4);
-    if (prefix == DashboardRows[ItemManifold].prefix) {
+    if (DashboardRow(ItemManifold).Answers(data)) {
         Form3->AddBoostGraphPoint(PidValues[ItemManifold], false);
         // The alarm counts in mbar of boost, as the graph shows it.
         if (cbBarAlert->isChecked() &&
             BoostMbar(PidValues[ItemManifold], vcl::StrToInt(edGPatm->text())) > vcl::StrToInt(Edit6->text()))
             vcl::MessageBeep();
     }
-    if (prefix == DashboardRows[ItemRpm].prefix) Form3->AddBoostGraphPoint(PidValues[ItemRpm], true);
+    if (DashboardRow(ItemRpm).Answers(data)) Form3->AddBoostGraphPoint(PidValues[ItemRpm], true);
 }

@@ -8,55 +8,26 @@
 
 #include "platform/encoding.h"
 
-namespace {
-
 using vcl::Extended;
 
-int HexText(const QByteArray& reply, int length)
+const Mode01Value& DashboardRow(int item)
 {
-    return vcl::StrToInt(QStringLiteral("$") + QString::fromLatin1(reply.mid(4, length)));
+    // Item order: the request codes 0104 to 0111, then 012C and 012F.
+    static const char* const codes[DashboardItemCount] = {"0104", "0105", "0106", "0107", "0108", "0109",
+                                                          "010A", "010B", "010C", "010D", "010E", "010F",
+                                                          "0110", "0111", "012C", "012F"};
+    static const auto rows = [] {
+        std::array<const Mode01Value*, DashboardItemCount> r{};
+        for (int i = 0; i < DashboardItemCount; ++i) r[static_cast<size_t>(i)] = mode01::Find(codes[i]);
+        return r;
+    }();
+    return *rows.at(static_cast<size_t>(item));
 }
-
-// Percentages of a byte (load, throttle, EGR, fuel level).
-float Percent(const QByteArray& r) { return static_cast<float>(ReplyByteA(r) * 100 / static_cast<Extended>(255)); }
-float Minus40(const QByteArray& r) { return static_cast<float>(ReplyByteA(r) - 40); }
-float Trim(const QByteArray& r) { return static_cast<float>((ReplyByteA(r) - 128) * 100 / static_cast<Extended>(128)); }
-float Word(const QByteArray& r) { return static_cast<float>(ReplyWordH(r)); }
-float Byte(const QByteArray& r) { return static_cast<float>(ReplyByteA(r)); }
-float RailPressure(const QByteArray& r) { return static_cast<float>(ReplyByteA(r) * 3); }
-float EngineSpeed(const QByteArray& r) { return static_cast<float>(ReplyWordH(r) / 4); }
-float Advance(const QByteArray& r) { return static_cast<float>((ReplyByteA(r) - 128) / 2); }
-float AirFlow(const QByteArray& r) { return static_cast<float>(ReplyWordH(r) * static_cast<Extended>(0.01L)); }
-
-} // namespace
-
-const std::array<Mode01Row, DashboardItemCount> DashboardRows = {{
-    {"0104", "Charge calculée (%)", "4104", Percent},
-    {"0105", "T° liq. refr.(°C)", "4105", Minus40},
-    {"0106", "Richesse court terme 1-3", "4106", Trim},
-    {"0107", "Richesse long terme 1-3", "4107", Word},
-    {"0108", "Richesse court terme 2-4", "4108", Word},
-    {"0109", "Richesse long terme 2-4", "4109", Word},
-    {"010A", "Pression rampe carburant (kPa)", "410a", RailPressure},
-    {"010B", "Psi collecteur adm. (kPa)", "410b", Byte},
-    {"010C", "Régime (tr/mn)", "410c", EngineSpeed},
-    {"010D", "Vitesse (km/h)", "410d", Byte},
-    {"010E", "Avance à l'allumage (°)", "410e", Advance},
-    {"010F", "T° air admis (°C)", "410f", Minus40},
-    {"0110", "Débit massique air (g/s)", "4110", AirFlow},
-    {"0111", "Ouverture papillon (%)", "4111", Percent},
-    {"012C", "Commande EGR (%)", "412c", Percent},
-    {"012F", "Niveau d'essence (%)", "412f", Percent},
-}};
-
-int ReplyByteA(const QByteArray& reply) { return HexText(reply, 2); }
-int ReplyWordH(const QByteArray& reply) { return HexText(reply, 4); }
 
 int DashboardItemOf(const QByteArray& reply)
 {
-    const QByteArray prefix = reply.left(4);
     for (int i = 0; i < DashboardItemCount; ++i)
-        if (prefix == DashboardRows[static_cast<size_t>(i)].prefix) return i;
+        if (DashboardRow(i).Answers(reply)) return i;
     return -1;
 }
 

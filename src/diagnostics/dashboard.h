@@ -1,24 +1,14 @@
 #pragma once
-// The diagnostics dashboard without widgets: the mode 01 items with their
-// decoders, the request rotation, the power estimates and the texts of the
+// The diagnostics dashboard without widgets: its items among the mode 01
+// values, the request rotation, the power estimates and the texts of the
 // trace and of the log file.
 #include <QByteArray>
 #include <QString>
 #include <array>
 
 #include "curves/curve_store.h"
+#include "link/mode01.h"
 #include "platform/sysutils.h"
-
-// One mode 01 value: request code, label, reply prefix (lower-case hex text
-// as the reply dispatcher hands it over) and its decoder. A decoder reads the
-// data characters of a reply that starts with the prefix and raises the
-// conversion error when they are missing or not hexadecimal.
-struct Mode01Row {
-    const char* code;
-    const char* label;       // UTF-8
-    const char* prefix;
-    float (*decode)(const QByteArray& reply);
-};
 
 constexpr int DashboardItemCount = 16;
 // Items the dashboard requests in turn; the last two are estimates only.
@@ -29,13 +19,8 @@ enum DashboardItem {
     ItemIntakeTemp = 11, ItemAirFlow = 12, ItemThrottle = 13, ItemPowerEstimate = 14, ItemTorqueEstimate = 15
 };
 
-// The dashboard items, in item order.
-extern const std::array<Mode01Row, DashboardItemCount> DashboardRows;
-
-// The data bytes of a reply: A from characters 5-6, H from characters 5-8
-// (or as many of them as the reply holds).
-int ReplyByteA(const QByteArray& reply);
-int ReplyWordH(const QByteArray& reply);
+// The mode 01 row of an item: its request code, label, answer prefix and decoder.
+const Mode01Value& DashboardRow(int item);
 
 // Item whose prefix starts the reply, -1 for none.
 int DashboardItemOf(const QByteArray& reply);

@@ -15,7 +15,7 @@ void TForm1::HandleDashboardReply(const QByteArray& data, const QString& token)
 
     const int item = DashboardItemOf(data);
     if (item >= 0) {
-        const float value = DashboardRows[static_cast<size_t>(item)].decode(data);
+        const float value = DashboardRow(item).Decode(data);
         PidValues[static_cast<size_t>(item)] = value;
         LastDecodedPid = item;
         if (item == ItemRpm && cbShift->isChecked() && EditToFloat(Edit2) < value) vcl::MessageBeep();

@@ -8,3 +8,8 @@ TForm4::TForm4(QWidget* parent) : vcl::TForm(parent)
     setObjectName(QStringLiteral("Form4"));
     SetCaption(QStringLiteral("Animation"));
 }
+
+TForm4::~TForm4()
+{
+    if (Form4 == this) Form4 = nullptr;
+}

@@ -5,6 +5,7 @@
 class TForm4 : public vcl::TForm {
 public:
     explicit TForm4(QWidget* parent = nullptr);
+    ~TForm4() override;
     float CurrentVmax = 0;
     float MemorisedVmax = 0;
 };

@@ -1,45 +1,16 @@
-// The dispatcher pass of one complete, classified reply.
+// The reply pass of one complete, classified reply and its steps, run by the
+// link engine; the window's handlers of the same names delegate to it.
 #include "app/main1.h"
 
-#include "link/framing.h"
-#include "platform/sysutils.h"
+void TForm1::ProcessReply(QByteArray data, const QString& token) { Link.ProcessReply(std::move(data), token); }
 
-void TForm1::ProcessReply(QByteArray data, const QString& token)
+bool TForm1::StreamConditionHolds() const { return Link.StreamConditionHolds(); }
+
+void TForm1::GearCaptureStep(QByteArray& data) { Link.GearCaptureStep(data); }
+
+bool TForm1::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest)
 {
-    // Streaming condition, taken once for the whole pass.
-    const bool streaming = StreamConditionHolds();
-
-    if (token == QLatin1String("MOBYFALSEREQ")) StatusTrace(QStringLiteral("Commande non reconnue."));
-
-    if (!InterfaceIsElm) {
-        MobyAwaitingData = false;
-        // Acknowledgement: send the mode and PID bytes of the pending command.
-        if (!data.isEmpty() && data[0] == 0x06 && MobyCommandPending) {
-            MobyAwaitingAck = false;
-            MobyAwaitingData = true;
-            MobyCommandPending = false;
-            const QString pending = QString::fromLatin1(MobyPendingCommand);
-            const int mode = vcl::StrToInt(QStringLiteral("$") + pending.mid(0, 2));
-            WriteToPort(QByteArray(1, static_cast<char>(mode)));
-            const int pid = vcl::StrToInt(QStringLiteral("$") + pending.mid(2, 2));
-            WriteToPort(QByteArray(1, static_cast<char>(pid)));
-        }
-        if (token == QLatin1String("MOBYNOPROTO")) return;
-    }
-
-    // Keep the trace memos short.
-    if (Memo5->LineCount() > 300) Memo5->Clear();
-    if (meData->LineCount() > 300) meData->Clear();
-
-    LastDecodedPid = -1;
-    toTimer->SetEnabled(false);
-
-    if (HandleLinkReply(data, token)) return;
-
-    if (GearCaptureOn) GearCaptureStep(data);
-    if (streaming &&
-        EngineSpeedStep(data, token == QLatin1String("LV0_WARN"), token == QLatin1String("MOBYFALSEREQ")))
-        return;
-    AtmosphericPressureStep(data);
-    if (DiagPollingOn) HandleDashboardReply(data, token);
+    return Link.EngineSpeedStep(data, canError, falseRequest);
 }
+
+void TForm1::AtmosphericPressureStep(const QByteArray& data) { Link.AtmosphericPressureStep(data); }

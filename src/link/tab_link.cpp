@@ -5,6 +5,7 @@
 #include "link/comport.h"
 #include "link/framing.h"
 #include "platform/services.h"
+#include "vehicle/bvget.h"
 
 void AltPortRxCharCallback(QObject* Sender, int Count)
 {
@@ -72,6 +73,9 @@ void TForm1::BuildAcquisitionTab()
     ComPort1->OnRxChar = [this](QObject* s, int n) { ComPort1RxChar(s, n); };
     ComPort1->OnRxFlag = [this](QObject* s) { ComPort1RxFlag(s); };
     ComPort1->OnError = [this](QObject* s, unsigned e) { ComPort1Error(s, e); };
+    ComPortLink = std::make_unique<ComPortTransport>(ComPort1);
+    AltPortLink = std::make_unique<AltPortTransport>(AltPortRxCharCallback, AltPortRxFlagCallback, AltPortOpenedCallback);
+    Transport = ComPortLink.get();
 
     QObject::connect(cbIf, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { cbIfChange(cbIf); });
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
@@ -122,15 +126,54 @@ void TForm1::ConnectLinkTimers()
     QObject::connect(tReset, &QTimer::timeout, this, [this] { tResetTimer(tReset); });
     QObject::connect(tInitrpm, &QTimer::timeout, this, [this] { tInitrpmTimer(tInitrpm); });
     QObject::connect(toTimer, &QTimer::timeout, this, [this] { toTimerTimer(toTimer); });
+    ConnectLinkEngine();
+}
+
+void TForm1::ConnectLinkEngine()
+{
+    LinkCallbacks& on = Link.On;
+    on.Write = [this](const QByteArray& bytes) { WriteToPort(bytes); };
+    on.StatusLine = [this](const QString& line) { StatusTrace(line); };
+    on.DataLine = [this](const QString& line) { DataTrace(line); };
+    on.TrimTraces = [this] {
+        if (Memo5->LineCount() > 300) Memo5->Clear();
+        if (meData->LineCount() > 300) meData->Clear();
+    };
+    on.Timer = [this](LinkTimer timer, bool enabled) {
+        switch (timer) {
+        case LinkTimer::Reset:
+            if (enabled) tReset->setInterval(ResetIntervalMs);
+            tReset->SetEnabled(enabled);
+            break;
+        case LinkTimer::FirstRequest: tInitrpm->SetEnabled(enabled); break;
+        case LinkTimer::Timeout: toTimer->SetEnabled(enabled); break;
+        }
+    };
+    on.OnlineChanged = [this](bool online) { ShowOnline(online); };
+    on.PortName = [this] { return ComComboBox1->currentText(); };
+
+    on.UseRoadSpeed = [this] { return cbUseSpd->isChecked(); };
+    on.ForceConnection = [this] { return cbForceConn->isChecked(); };
+    on.LiveView = [this] { return cbRTV->isChecked(); };
+    on.ReplyClock = [this] { return cbRH->isChecked(); };
+    on.StartThreshold = [this] { return EditToFloat(edRstart); };
+    on.StopThreshold = [this] { return EditToFloat(edRstop); };
+    on.ShowEngineSpeed = [this](int rpm) { ShowEngineSpeed(rpm); };
+    on.StopRecording = [this] { btSrpmClick(nullptr); };
+    on.DrawRun = [this] { DrawRunGraph(); };
+    on.GearCaptureReading = [](const QByteArray& data) {
+        if (Form2) Form2->CaptureReading(data);
+    };
+    // The diagnostics tab shows the atmospheric pressure and runs the dashboard step.
+    on.AtmosphericPressure = [this](int mbar) { edGPatm->setText(vcl::IntToStr(mbar)); };
+    on.DashboardStep = [this](const QByteArray& data, const ReplyToken& token) { HandleDashboardReply(data, token); };
 }
 
 void TForm1::Button1Click(QObject*)
 {
-    if (cbAltCom->isChecked() && AltPort) {
-        AltPort->OnRxChar = AltPortRxCharCallback;
-        AltPort->OnRxFlag = AltPortRxFlagCallback;
-        AltPort->OnAfterOpen = AltPortOpenedCallback;
-    }
+    // The one place that asks which transport to use: every write and read
+    // of the link goes through it until the next "Connecter".
+    Transport = cbAltCom->isChecked() ? AltPortLink.get() : ComPortLink.get();
     ReplyBuffer.clear();
     InterfaceIsElm = cbIf->currentIndex() != 2;
     const int baud = rb38400->isChecked() ? 38400 : 9600;
@@ -149,18 +192,8 @@ void TForm1::Button1Click(QObject*)
     StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
     Connecting = true;
     LinkState = 0;
-    if (cbAltCom->isChecked()) {
-        btReset->setEnabled(true);
-        if (!AltPort || AltPort->IsOpen) return;
-        // Returns only once the alternate port has been closed.
-        AltPort->Open(ComComboBox1->currentText());
-        return;
-    }
-    if (!ComPort1->Connected()) {
-        ComPort1->Port = ComComboBox1->currentText();
-        ComPort1->SetConnected(true);
-    }
-    btReset->setEnabled(ComPort1->Connected());
+    // The alternate port returns from here only once it has been closed.
+    Transport->Connect(ComComboBox1->currentText(), [this](bool usable) { btReset->setEnabled(usable); });
 }
 
 void TForm1::Button8Click(QObject* Sender)
@@ -168,8 +201,8 @@ void TForm1::Button8Click(QObject* Sender)
     // Closing the window must end the alternate read loop whatever the box
     // shows now, or the program would go on running without a window.
     if (!Sender && AltPort && AltPort->IsOpen) AltPort->Close();
-    if (!cbAltCom || !ComPort1) return;
-    if (!cbAltCom->isChecked()) ComPort1->SetConnected(false);
+    if (!Transport) return;
+    Transport->Disconnect();
     btReset->setEnabled(false);
 }
 
@@ -203,14 +236,7 @@ void TForm1::cbSyncMethChange(QObject*)
     ComPort1->SetBufferSizes(size, size);
 }
 
-void TForm1::WriteToPort(const QByteArray& bytes)
-{
-    if (cbAltCom->isChecked()) {
-        if (AltPort) AltPort->Write(bytes);
-    } else {
-        ComPort1->WriteStr(bytes);
-    }
-}
+void TForm1::WriteToPort(const QByteArray& bytes) { Transport->Write(bytes); }
 
 void TForm1::StatusTrace(const QString& line)
 {

@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -25,8 +26,8 @@ public:
     bool AskYesNo(const QString& text, const QString& caption) override
     {
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-        box.setButtonText(QMessageBox::Yes, QStringLiteral("&Oui"));
-        box.setButtonText(QMessageBox::No, QStringLiteral("&Non"));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
         return box.exec() == QMessageBox::Yes;
     }
     QString OpenFile(const FileDialogRequest& r) override { return Run(r, QFileDialog::AcceptOpen); }

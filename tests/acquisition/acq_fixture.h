@@ -55,5 +55,4 @@ protected:
         QByteArray data(reply);
         return form->EngineSpeedStep(data, canError, falseRequest);
     }
-    QLineEdit* Edit(const char* name) const { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 };

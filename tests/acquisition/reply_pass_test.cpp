@@ -100,14 +100,15 @@ TEST_F(ReplyPass, CanErrorAsksAgainAndLeavesThePendingPressureReading)
 
 TEST_F(ReplyPass, PressureReadingAlsoOutsideTheStream)
 {
-    QLineEdit* edGPatm = form->edGPatm;
-    ASSERT_EQ(edGPatm->text(), QStringLiteral("1070"));
+    // The reading is handed to whoever shows it (the diagnostics tab's edit).
+    QStringList shown;
+    form->Link.On.AtmosphericPressure = [&shown](int mbar) { shown << vcl::IntToStr(mbar); };
     ObdOnline = true;
     Connecting = false;
     PressureMode = 1;
     Elm("41 0B 65 \r\r>");
     EXPECT_EQ(PressureMode, 0);
-    EXPECT_EQ(edGPatm->text(), QStringLiteral("1010"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
     EXPECT_TRUE(Sent().isEmpty());
 }
 

@@ -320,19 +320,20 @@ TEST_F(StreamStep, GearCaptureAlternatesRequestsAndHidesTheAnswer)
 
 TEST_F(StreamStep, AtmosphericPressureReadingTakesManifoldPressureOnce)
 {
-    QLineEdit* edGPatm = form->edGPatm;
-    ASSERT_EQ(edGPatm->text(), QStringLiteral("1070"));
+    // The reading is handed to whoever shows it (the diagnostics tab's edit).
+    QStringList shown;
+    form->Link.On.AtmosphericPressure = [&shown](int mbar) { shown << vcl::IntToStr(mbar); };
     PressureMode = 2;
     form->AtmosphericPressureStep("410b65");
-    EXPECT_EQ(edGPatm->text(), QStringLiteral("1070"));
+    EXPECT_TRUE(shown.isEmpty());
     PressureMode = 1;
     form->AtmosphericPressureStep("410c65");
     EXPECT_EQ(PressureMode, 1);
     form->AtmosphericPressureStep("410b65");
-    EXPECT_EQ(edGPatm->text(), QStringLiteral("1010"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
     EXPECT_EQ(PressureMode, 0);
     form->AtmosphericPressureStep("410b10");
-    EXPECT_EQ(edGPatm->text(), QStringLiteral("1010"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
 }
 
 } // namespace

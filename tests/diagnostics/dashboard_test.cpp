@@ -28,7 +28,7 @@ TEST_P(DashboardDecoding, ReplyGivesItemAndValue)
     const int item = DashboardItemOf(reply);
     ASSERT_EQ(item, c.item);
     if (item < 0) return;
-    const float v = DashboardRows[static_cast<size_t>(item)].decode(reply);
+    const float v = DashboardRow(item).Decode(reply);
     EXPECT_EQ(vcl::FloatToStr(v), QString::fromLatin1(c.text));
 }
 
@@ -72,18 +72,23 @@ TEST(DashboardDecoding, MissingOrBadDataRaisesTheConversionError)
     for (const char* reply : {"410c", "410czz", "4104", "4110g1"}) {
         const int item = DashboardItemOf(reply);
         ASSERT_GE(item, 0) << reply;
-        EXPECT_THROW(DashboardRows[static_cast<size_t>(item)].decode(reply), vcl::EConvertError) << reply;
+        EXPECT_THROW(DashboardRow(item).Decode(reply), vcl::EConvertError) << reply;
     }
 }
 
 TEST(DashboardTable, CodesPrefixesAndLabelsMatch)
 {
-    for (size_t i = 0; i < DashboardRows.size(); ++i) {
-        const QString code = QString::fromLatin1(DashboardRows[i].code);
-        EXPECT_EQ(QByteArray(DashboardRows[i].prefix), ("41" + code.mid(2)).toLower().toLatin1()) << i;
+    for (int i = 0; i < DashboardItemCount; ++i) {
+        const QString code = QString::fromLatin1(DashboardRow(i).Code);
+        EXPECT_EQ(QByteArray(DashboardRow(i).Prefix), ("41" + code.mid(2)).toLower().toLatin1()) << i;
+        // The link's own steps read the same rows.
+        EXPECT_EQ(&DashboardRow(i), mode01::Find(DashboardRow(i).Code)) << i;
     }
-    EXPECT_EQ(QString::fromUtf8(DashboardRows[8].label), QStringLiteral("Régime (tr/mn)"));
-    EXPECT_EQ(QString::fromUtf8(DashboardRows[10].label), QStringLiteral("Avance à l'allumage (°)"));
+    EXPECT_EQ(&DashboardRow(ItemManifold), &mode01::ManifoldPressure());
+    EXPECT_EQ(&DashboardRow(ItemRpm), &mode01::EngineSpeed());
+    EXPECT_EQ(&DashboardRow(ItemSpeed), &mode01::RoadSpeed());
+    EXPECT_EQ(DashboardRow(8).LabelText(), QStringLiteral("Régime (tr/mn)"));
+    EXPECT_EQ(DashboardRow(10).LabelText(), QStringLiteral("Avance à l'allumage (°)"));
 }
 
 std::array<bool, DashboardItemCount> Ticked(std::initializer_list<int> items)

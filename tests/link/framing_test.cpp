@@ -112,7 +112,9 @@ TEST(MobyFrames, CompletionTests)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MobyIsCompleteFrame(c.frame), c.complete) << c.frame.toHex().constData();
-        if (c.complete) EXPECT_EQ(MobyFrameText(c.frame), c.text) << c.frame.toHex().constData();
+        if (c.complete) {
+            EXPECT_EQ(MobyFrameText(c.frame), c.text) << c.frame.toHex().constData();
+        }
     }
 }
 

@@ -29,6 +29,16 @@ protected:
         FinalizeMainUnitGlobals();
     }
 
+    // The unit state as at start, the traces emptied and the timers stopped,
+    // on the same window: for tables of cases.
+    void FreshState()
+    {
+        InitMainUnitGlobals();
+        form->Memo5->Clear();
+        form->meData->Clear();
+        for (vcl::TTimer* t : {form->toTimer, form->tReset, form->tInitrpm}) t->SetEnabled(false);
+    }
+
     // ELM327 chosen in the list, as "Connecter" would record it.
     void UseElm()
     {

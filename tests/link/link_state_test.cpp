@@ -123,8 +123,7 @@ TEST_F(LinkStateTest, OnlineTestFormsInProbe)
         {"410d20", false},
     };
     for (const Case& c : cases) {
-        InitMainUnitGlobals();
-        form = std::make_unique<TForm1>();
+        FreshState();
         UseElm();
         Connecting = true;
         LinkState = 3;
@@ -219,8 +218,7 @@ TEST_F(LinkStateTest, TimeoutResendsWhatTheStateIsWaitingFor)
         {true, 2, true, {Cr("ate0\r"), Cr("010c\r")}},
     };
     for (const Case& c : cases) {
-        InitMainUnitGlobals();
-        form = std::make_unique<TForm1>();
+        FreshState();
         UseElm();
         Connecting = c.connecting;
         LinkState = c.state;
@@ -288,8 +286,7 @@ TEST_F(LinkStateTest, MobyProtocolReportsAreLoggedBeforeTheLinkStep)
         {QByteArray("\x05\x02\x00", 3), {found + QStringLiteral("CAN 29 ident 500 KB"), QStringLiteral("Connexion OBD établie.")}, true},
     };
     for (const Case& c : cases) {
-        InitMainUnitGlobals();
-        form = std::make_unique<TForm1>();
+        FreshState();
         UseMoby();
         Connecting = true;
         LinkState = 3;

@@ -95,8 +95,7 @@ TEST_F(ReceiveTest, MobyRequestCycleThroughTheFraming)
 TEST_F(ReceiveTest, MobyReportInOnePieceOrInThree)
 {
     for (int pieces : {1, 3}) {
-        InitMainUnitGlobals();
-        form = std::make_unique<TForm1>();
+        FreshState();
         UseMoby();
         const QByteArray report("\x05\x00\x08", 3);
         if (pieces == 1) Deliver(report);
@@ -206,13 +205,9 @@ TEST_F(ReceiveTest, NoTransmitKeepsTheStateChanges)
 TEST_F(ReceiveTest, DebugSendTakesTheEditText)
 {
     UseElm();
-    auto* edit = new QLineEdit(form.get());
-    edit->setObjectName(QStringLiteral("edDebugSend"));
-    edit->setText(QStringLiteral("410C1000"));
-    auto* button = new QPushButton(form.get());
-    button->setObjectName(QStringLiteral("btDebugSend"));
+    form->edDebugSend->setText(QStringLiteral("410C1000"));
     ReplyBuffer = "ignored";
-    form->ComPort1RxFlag(button);
+    form->ComPort1RxFlag(form->btDebugSend);
     EXPECT_EQ(Received(), QStringList{QStringLiteral("410C1000")});
     EXPECT_EQ(Status().last(), QStringLiteral("410c1000 : ANSW 0"));
 }
@@ -228,8 +223,8 @@ TEST_F(ReceiveTest, ManualCommandOnlyWithAnOpenPort)
 TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
 {
     TForm2 form2;
-    auto* rrpm = vcl::MakeButton(form->TabSheet3, "btRrpm", QStringLiteral("Visualiser régime"), 0, 0, 10, 10);
-    auto* wrpm = vcl::MakeButton(form->TabSheet3, "btWrpm", QStringLiteral("Lancer acquisition"), 0, 0, 10, 10);
+    QPushButton* rrpm = form->btRrpm;
+    QPushButton* wrpm = form->btWrpm;
     RpmViewOn = Acquiring = true;
     PressureMode = 2;
     form->SetOnline(true);

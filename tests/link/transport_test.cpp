@@ -289,6 +289,19 @@ TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
     EXPECT_EQ(Sent().mid(Sent().size() - 3), (QStringList{Cr("010d\r"), Cr("010d\r"), QStringLiteral("Lxyz")}));
 }
 
+TEST_F(TransportTest, TheTransportIsChosenByConnecterOnly)
+{
+    StartSim(ObdSimulator::Mode::Elm327);
+    form->cbIf->setCurrentIndex(1);
+    form->Button1Click(form->Button1);
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    // Ticking the box afterwards changes nothing until the next "Connecter".
+    form->cbAltCom->setChecked(true);
+    form->SendCommand("010d\r");
+    ASSERT_TRUE(WaitUntil([this] { return sim->CommandCount("010d") == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return Status().last().startsWith(QStringLiteral("410d")); }));
+}
+
 TEST_F(TransportTest, ComPort1WriteIsOnTheLineWhenItReturns)
 {
     StartSim(ObdSimulator::Mode::Elm327);

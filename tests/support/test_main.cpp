@@ -6,6 +6,13 @@
 #include "platform/application.h"
 #include "platform/sysutils.h"
 
+// The leak checker reads its suppressions from lsan.supp however the test
+// program is started; LSAN_OPTIONS set by hand still come on top.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" VARLIM_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

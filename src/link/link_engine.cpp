@@ -1,0 +1,358 @@
+#include "link/link_engine.h"
+
+#include "link/mode01.h"
+#include "platform/encoding.h"
+#include "platform/sysutils.h"
+
+using namespace obdlink;
+
+float RunSampleTime(vcl::TDateTime elapsed) { return static_cast<float>(vcl::SecondsWithinHour(elapsed)); }
+
+// --- Callbacks ----------------------------------------------------------------
+
+void LinkEngine::Status(const QString& line)
+{
+    if (On.StatusLine) On.StatusLine(line);
+}
+
+void LinkEngine::Data(const QString& line)
+{
+    if (On.DataLine) On.DataLine(line);
+}
+
+void LinkEngine::Write(const QByteArray& bytes)
+{
+    if (On.Write) On.Write(bytes);
+}
+
+void LinkEngine::Timer(LinkTimer timer, bool on)
+{
+    if (On.Timer) On.Timer(timer, on);
+}
+
+// --- Framing --------------------------------------------------------------------
+
+void LinkEngine::SendCommand(const QByteArray& command)
+{
+    Data(TraceTimeStamp(vcl::Now()) + QStringLiteral(">>") + TraceBytes(command));
+    if (command.isEmpty()) throw vcl::Exception(QStringLiteral("Erreur de vérification d'étendue"));
+    // Commands beginning with 'L' are only traced.
+    if (command[0] == 'L') return;
+    if (d.InterfaceIsElm) {
+        QByteArray text;
+        if (command != d.LastCommand) {
+            d.LastCommand = command;
+            text = command;
+        } else {
+            // An ELM interface repeats its previous command on a bare carriage return.
+            text = QByteArray("\r");
+        }
+        if (!d.NoTransmit) Write(text);
+        return;
+    }
+    d.ReplyBuffer.clear();
+    d.MobyPendingCommand = command.left(command.size() - 1);
+    d.MobyCommandPending = true;
+    d.MobyAwaitingAck = true;
+    if (!d.NoTransmit) Write(QByteArray(1, '\x02'));
+}
+
+void LinkEngine::ReceiveBytes(const QByteArray& bytes)
+{
+    d.ReplyBuffer += bytes;
+    if (d.InterfaceIsElm) return;   // the prompt completes an ELM reply
+
+    // Each test sees the buffer as the previous one left it.
+    if (MobyIsRefusalOrReport(d.ReplyBuffer)) CompleteReply();
+    if (d.MobyAwaitingAck && MobyIsAck(d.ReplyBuffer)) CompleteReply();
+    if (d.MobyAwaitingData && MobyIsCompleteFrame(d.ReplyBuffer)) {
+        d.ReplyBuffer = MobyFrameText(d.ReplyBuffer);
+        CompleteReply();
+    }
+}
+
+void LinkEngine::CompleteReply(const QByteArray* injected)
+{
+    d.LastReplyTime = vcl::Now() - d.AcquisitionStartTime;
+    Timer(LinkTimer::Timeout, false);
+    if (injected) d.ReplyBuffer = *injected;
+    Data(TraceTimeStamp(vcl::Now()) + QStringLiteral("<<") + TraceBytes(d.ReplyBuffer));
+    ClassifyReply(d.ReplyBuffer);
+    d.ReplyBuffer.clear();
+}
+
+void LinkEngine::ClassifyReply(const QByteArray& reply)
+{
+    if (d.InterfaceIsElm) {
+        const QByteArray filtered = FilterElmReply(reply);
+        const ReplyToken token = ElmToken(filtered);
+        ProcessReply(filtered, token);
+        Status(QString::fromLatin1(filtered) + QStringLiteral(" : ") + token + QLatin1Char(' ') +
+               QString::number(d.LinkState));
+        return;
+    }
+    ReplyToken token = MobyToken(reply);
+    if (token == QLatin1String("MOBYPROTO")) {
+        const auto byteAt = [&reply](int i) { return i < reply.size() ? static_cast<unsigned char>(reply[i]) : 0; };
+        const unsigned char b1 = byteAt(1), b2 = byteAt(2);
+        if (b1 == 0 && b2 == 0) {
+            Status(QStringLiteral("Erreur interface mOByDic, aucun protocole détecté"));
+            token = QStringLiteral("MOBYNOPROTO");
+        } else {
+            Status(QStringLiteral("Interface mOByDic, protocole détecté : ") + MobyProtocolName(b1, b2));
+        }
+    }
+    ProcessReply(reply, token);
+}
+
+// --- The reply pass -------------------------------------------------------------
+
+void LinkEngine::ProcessReply(QByteArray data, const ReplyToken& token)
+{
+    // Streaming condition, taken once for the whole pass.
+    const bool streaming = StreamConditionHolds();
+
+    if (token == QLatin1String("MOBYFALSEREQ")) Status(QStringLiteral("Commande non reconnue."));
+
+    if (!d.InterfaceIsElm) {
+        d.MobyAwaitingData = false;
+        // Acknowledgement: send the mode and PID bytes of the pending command,
+        // straight to the port (not traced, never held back).
+        if (!data.isEmpty() && data[0] == 0x06 && d.MobyCommandPending) {
+            d.MobyAwaitingAck = false;
+            d.MobyAwaitingData = true;
+            d.MobyCommandPending = false;
+            const QString pending = QString::fromLatin1(d.MobyPendingCommand);
+            const int mode = vcl::StrToInt(QStringLiteral("$") + pending.mid(0, 2));
+            Write(QByteArray(1, static_cast<char>(mode)));
+            const int pid = vcl::StrToInt(QStringLiteral("$") + pending.mid(2, 2));
+            Write(QByteArray(1, static_cast<char>(pid)));
+        }
+        if (token == QLatin1String("MOBYNOPROTO")) return;
+    }
+
+    if (On.TrimTraces) On.TrimTraces();
+
+    d.LastDecodedPid = -1;
+    Timer(LinkTimer::Timeout, false);
+
+    if (HandleLinkReply(data, token)) return;
+
+    if (d.GearCaptureOn) GearCaptureStep(data);
+    if (streaming &&
+        EngineSpeedStep(data, token == QLatin1String("LV0_WARN"), token == QLatin1String("MOBYFALSEREQ")))
+        return;
+    AtmosphericPressureStep(data);
+    if (d.DiagPollingOn && On.DashboardStep) On.DashboardStep(data, token);
+}
+
+bool LinkEngine::StreamConditionHolds() const
+{
+    return !d.Connecting && d.ObdOnline && d.RpmViewOn && !d.DiagPollingOn;
+}
+
+void LinkEngine::GearCaptureStep(QByteArray& data)
+{
+    if (On.GearCaptureReading) On.GearCaptureReading(data);
+    if (mode01::RoadSpeed().Answers(data)) {
+        d.GearCaptureSawSpeed = true;
+        data = data.mid(4, 2);
+    }
+    if (mode01::EngineSpeed().Answers(data)) {
+        d.GearCaptureSawSpeed = false;
+        data = data.mid(4, 4);
+    }
+    SendCommand(d.GearCaptureSawSpeed ? mode01::EngineSpeed().Request() : mode01::RoadSpeed().Request());
+}
+
+bool LinkEngine::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest)
+{
+    const Mode01Value& engineSpeed = mode01::EngineSpeed();
+    const Mode01Value& roadSpeed = mode01::RoadSpeed();
+    if (canError) {
+        SendCommand(engineSpeed.Request());
+        return true;
+    }
+    if (falseRequest && Ask(On.ForceConnection)) SendCommand(engineSpeed.Request());
+
+    const bool useRoadSpeed = Ask(On.UseRoadSpeed);
+    int derived = 0;
+    if (useRoadSpeed && roadSpeed.Answers(data)) {
+        const QByteArray answer = data;
+        data = data.mid(4, 2);
+        const float kmh = roadSpeed.Decode(answer);
+        // A gear speed of 0 gives no engine speed: the division raises, so the
+        // pass stops before any sample or request.
+        derived = static_cast<int>(vcl::Trunc(vcl::FDiv(kmh, d.RunGearSpeedPer1000) * 1000));
+    }
+
+    int rpm;
+    if (derived != 0) rpm = derived;
+    else if (engineSpeed.Answers(data)) rpm = static_cast<int>(engineSpeed.Decode(data));
+    else return false;
+
+    if (On.ShowEngineSpeed) On.ShowEngineSpeed(rpm);
+    Data(TraceTimeStamp(vcl::Now()) + QStringLiteral("<<") + vcl::IntToStr(rpm));
+
+    const auto threshold = [](const std::function<vcl::Extended()>& read) { return read ? read() : vcl::Extended(0); };
+    if (d.Acquiring) {
+        const vcl::Extended stop = threshold(On.StopThreshold);
+        if (rpm > stop && stop != 0) {
+            d.Acquiring = false;
+            if (On.StopRecording) On.StopRecording();
+            if (On.DrawRun) On.DrawRun();
+        }
+    }
+    if (d.AcquisitionArmed && rpm > threshold(On.StartThreshold)) {
+        d.Acquiring = true;
+        d.AcquisitionArmed = false;
+        Status(QStringLiteral("Acquisition ..."));
+        d.AcquisitionStartTime = vcl::Now();
+    }
+    if (d.Acquiring && Ask(On.LiveView) && On.DrawRun) On.DrawRun();
+    if (d.Acquiring) RecordSample(rpm);
+
+    SendCommand(useRoadSpeed ? roadSpeed.Request() : engineSpeed.Request());
+    Timer(LinkTimer::Timeout, true);
+    return false;
+}
+
+void LinkEngine::RecordSample(int rpm)
+{
+    if (d.RunSampleCount >= RunSampleCapacity) return;
+    const vcl::TDateTime elapsed = Ask(On.ReplyClock) ? d.LastReplyTime : vcl::Now() - d.AcquisitionStartTime;
+    d.RunSamples[d.RunSampleCount] = RunSample{RunSampleTime(elapsed), static_cast<float>(rpm)};
+    ++d.RunSampleCount;
+    if (d.RunSampleCount > RunSampleCapacity - 1) {
+        if (On.StopRecording) On.StopRecording();
+        Status(QStringLiteral("Tampon d'acquisition plein"));
+    }
+}
+
+void LinkEngine::AtmosphericPressureStep(const QByteArray& data)
+{
+    const Mode01Value& pressure = mode01::ManifoldPressure();
+    if (d.PressureMode == 1 && pressure.Answers(data)) {
+        d.PressureMode = 0;
+        // kPa shown in mbar.
+        const int mbar = static_cast<int>(pressure.Decode(data)) * 10;
+        if (On.AtmosphericPressure) On.AtmosphericPressure(mbar);
+    }
+}
+
+// --- Connection sequence ----------------------------------------------------------
+
+void LinkEngine::InterfaceReset()
+{
+    d.ReplyBuffer.clear();
+    // The line begins with a line break: the memo shows an empty line first.
+    Status(QString());
+    Status(QStringLiteral("Ouverture du port ") + (On.PortName ? On.PortName() : QString()));
+    SetOnline(false);
+    d.LinkState = 1;
+    if (d.InterfaceIsElm) {
+        Timer(LinkTimer::Reset, true);
+    } else {
+        Status(QStringLiteral("Recherche du protocole mOByDic utilisé"));
+        ResetStep();
+    }
+}
+
+void LinkEngine::ResetStep()
+{
+    Timer(LinkTimer::Reset, false);
+    if (d.InterfaceIsElm) {
+        Status(QStringLiteral("Réinitialisation de l'interface"));
+        SendCommand("atz\r");
+        return;
+    }
+    d.MobyAwaitingAck = true;
+    d.LinkState = 3;
+    // The protocol query goes straight to the port: not traced, never held back.
+    Write(QByteArray(1, '\x05'));
+}
+
+void LinkEngine::FirstRequest()
+{
+    SendCommand(mode01::EngineSpeed().Request());
+    Timer(LinkTimer::Timeout, true);
+    Timer(LinkTimer::FirstRequest, false);
+}
+
+bool LinkEngine::HandleLinkReply(const QByteArray& data, const ReplyToken& token)
+{
+    if (token == QLatin1String("BUS_ERR")) {
+        Status(QStringLiteral("Erreur fatale bus, réintialisation."));
+        InterfaceReset();
+        return true;
+    }
+    if (!d.Connecting) return false;
+    if (token == QLatin1String("BUS_OK")) Status(QStringLiteral("Initialisation bus OK."));
+    if (token == QLatin1String("ATZ")) Status(QStringLiteral("Interface ELM323 détectée."));
+    switch (d.LinkState) {
+    case 1:
+        // Whatever the reply, the sequence moves on.
+        d.LinkState = 2;
+        SendCommand("ate0\r");
+        Timer(LinkTimer::Timeout, true);
+        return true;
+    case 2:
+        if (token == QLatin1String("ATE0")) {
+            d.LinkState = 3;
+            Timer(LinkTimer::FirstRequest, true);
+        } else {
+            HandleUnexpectedReply(2, data);
+        }
+        return true;
+    case 3:
+        if (PassesOnlineTest(data)) {
+            d.Connecting = false;
+            Status(QStringLiteral("Connexion OBD établie."));
+            SetOnline(true);
+        } else if (token == QLatin1String("NODATA")) {
+            Status(QStringLiteral("Erreur fatale : PID non supporté par le calculateur"));
+        } else {
+            HandleUnexpectedReply(3, data);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LinkEngine::HandleUnexpectedReply(int state, const QByteArray& data)
+{
+    Data(QStringLiteral("Réponse non attendue : ") + TraceBytes(data));
+    const int before = d.UnexpectedReplyCount++;
+    if (before > d.MaxUnexpectedReplies) {
+        d.UnexpectedReplyCount = 0;
+        Status(QStringLiteral("Trop de réponses hors contexte, réinitialisation"));
+        InterfaceReset();
+    }
+    if (d.Connecting && state == 2) SendCommand("ate0\r");
+    if (d.Connecting && state == 3) SendCommand(mode01::EngineSpeed().Request());
+}
+
+void LinkEngine::Timeout()
+{
+    Status(QStringLiteral("Timeout."));
+    const int before = d.TimeoutCount++;
+    if (before > d.MaxTimeouts) {
+        d.TimeoutCount = 0;
+        Status(QStringLiteral("Trop de timeouts, réinitialisation"));
+        InterfaceReset();
+    }
+    if (d.Connecting && d.LinkState == 2) SendCommand("ate0\r");
+    if ((d.Connecting && d.LinkState == 3) || d.RpmViewOn) SendCommand(mode01::EngineSpeed().Request());
+}
+
+void LinkEngine::SetOnline(bool online)
+{
+    d.ObdOnline = online;
+    d.Connecting = !online;
+    if (!online) {
+        Timer(LinkTimer::Timeout, false);
+        d.DiagPollingOn = false;
+    }
+    if (On.OnlineChanged) On.OnlineChanged(online);
+}

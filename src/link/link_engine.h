@@ -1,0 +1,108 @@
+#pragma once
+// The OBD link without a window: framing of received bytes into replies,
+// their classification, the connection sequence with its counters and time-out,
+// and the reply pass with the engine-speed stream. It takes received bytes,
+// completed replies and timer ticks, and acts only through its callbacks.
+//
+// The reply path: ReceiveBytes -> CompleteReply -> ClassifyReply -> ProcessReply
+// (acknowledgement, HandleLinkReply, gear capture, engine-speed step,
+// pressure reading, dashboard step) -> ELM status line.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+#include "link/framing.h"
+#include "link/link_data.h"
+#include "platform/sysutils.h"
+
+enum class LinkTimer {
+    Reset,          // the pause before "atz" after an interface reset
+    FirstRequest,   // the pause before the first engine-speed request
+    Timeout,        // the reply time-out
+};
+
+// What the engine needs from around it. Unset callbacks do nothing (and read
+// as unticked options and thresholds of 0).
+struct LinkCallbacks {
+    // Bytes out, through the transport in use.
+    std::function<void(const QByteArray&)> Write;
+    // One line added to the status trace or to the data trace.
+    std::function<void(const QString&)> StatusLine;
+    std::function<void(const QString&)> DataLine;
+    // Empties a trace that has grown above 300 lines.
+    std::function<void()> TrimTraces;
+    // Starts or stops a timer. A started reset pause keeps its own interval.
+    std::function<void(LinkTimer, bool on)> Timer;
+    // The link went online or offline: the window switches its online controls.
+    std::function<void(bool online)> OnlineChanged;
+    // The port name shown in the line of an interface reset.
+    std::function<QString()> PortName;
+
+    // The engine-speed stream: options read at each pass, thresholds read only
+    // when tested (a bad number raises there).
+    std::function<bool()> UseRoadSpeed;       // "Utiliser la vitesse"
+    std::function<bool()> ForceConnection;    // "Forcer la connection"
+    std::function<bool()> LiveView;           // "Visualiser en temps réel"
+    std::function<bool()> ReplyClock;         // "test horloge resyncro"
+    std::function<vcl::Extended()> StartThreshold;   // rpm
+    std::function<vcl::Extended()> StopThreshold;    // rpm, 0 for none
+    // Gauge and engine-speed label.
+    std::function<void(int rpm)> ShowEngineSpeed;
+    // "Stopper", and the redraw of the run view.
+    std::function<void()> StopRecording;
+    std::function<void()> DrawRun;
+    // The atmospheric pressure read on request, in mbar.
+    std::function<void(int mbar)> AtmosphericPressure;
+    // One reply of the gear capture, before the capture step cuts it down:
+    // the gear calibration dialog pairs the speeds it reads.
+    std::function<void(const QByteArray& data)> GearCaptureReading;
+    // The dashboard step: runs for each reply that reaches it while the
+    // dashboard polls, with the reply text as the earlier steps left it and
+    // its token (an acknowledgement, "MOBYACK", is the step's to pass over).
+    std::function<void(const QByteArray& data, const ReplyToken& token)> DashboardStep;
+};
+
+class LinkEngine {
+public:
+    explicit LinkEngine(LinkData& data) : d(data) {}
+
+    LinkData& d;
+    LinkCallbacks On;
+
+    // Framing.
+    void SendCommand(const QByteArray& command);
+    // Bytes that have just arrived; completes mOByDic replies by their bytes.
+    void ReceiveBytes(const QByteArray& bytes);
+    // A reply is complete (ELM prompt, mOByDic completion, debug send). An
+    // injected text replaces the buffer first.
+    void CompleteReply(const QByteArray* injected = nullptr);
+    // Classification, then the reply pass, then the ELM status line.
+    void ClassifyReply(const QByteArray& reply);
+    void ProcessReply(QByteArray data, const ReplyToken& token);
+
+    // Connection sequence.
+    void InterfaceReset();
+    void ResetStep();
+    void FirstRequest();
+    void Timeout();
+    bool HandleLinkReply(const QByteArray& data, const ReplyToken& token);
+    void HandleUnexpectedReply(int state, const QByteArray& data);
+    void SetOnline(bool online);
+
+    // Steps of the reply pass.
+    bool StreamConditionHolds() const;
+    // Alternates road-speed and engine-speed requests while the gear
+    // calibration captures; cuts a recognised answer down to its data.
+    void GearCaptureStep(QByteArray& data);
+    // One streaming pass; true when it ends the reply pass.
+    bool EngineSpeedStep(QByteArray& data, bool canError, bool falseRequest);
+    void AtmosphericPressureStep(const QByteArray& data);
+
+private:
+    void Status(const QString& line);
+    void Data(const QString& line);
+    void Write(const QByteArray& bytes);
+    void Timer(LinkTimer timer, bool on);
+    static bool Ask(const std::function<bool()>& option) { return option && option(); }
+    void RecordSample(int rpm);
+};
