@@ -4,6 +4,7 @@
 
 #include "app/main1_globals.h"
 #include "platform/canvas.h"
+#include "platform/chart.h"
 #include "platform/forms.h"
 #include "platform/inifile.h"
 #include "platform/sysutils.h"
