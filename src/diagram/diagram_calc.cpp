@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/sysutils.h"
 
@@ -23,6 +24,20 @@ int FindSpeedRow(float speed, int gear)
     for (int i = 0; i < DiagramRows; ++i)
         if (DiagramSpeedTable[i][gear] >= speed) return i == 0 ? -1 : i + 1;
     return DiagramRows;
+}
+
+SpeedRowFinder::SpeedRowFinder(int gear)
+{
+    float m = DiagramSpeedTable[0][gear];
+    for (int i = 0; i < DiagramRows; ++i) runningMax_[i] = m = std::max(m, DiagramSpeedTable[i][gear]);
+}
+
+int SpeedRowFinder::Find(float speed) const
+{
+    // The first row reaching the speed is the first whose running maximum does.
+    const int i = static_cast<int>(std::lower_bound(runningMax_, runningMax_ + DiagramRows, speed) - runningMax_);
+    if (i == DiagramRows) return DiagramRows;
+    return i == 0 ? -1 : i + 1;
 }
 
 DiagramLineFields SplitDiagramLine(const QString& line)
@@ -60,10 +75,25 @@ float Single(Extended x)
     return f;
 }
 
-Extended LineNumber(const QStringList& lines, int i)
-{
-    return vcl::StrToFloat(i < lines.size() ? lines[i] : QString());
-}
+// The numbers of a memo's lines, each converted the first time a gear reads it,
+// so a bad line stops the computation where it is first met.
+class LineNumbers {
+public:
+    LineNumbers(const QStringList& lines, int rows) : lines_(lines), values_(static_cast<size_t>(rows)), done_(values_.size()) {}
+    Extended operator[](int i)
+    {
+        const auto k = static_cast<size_t>(i);
+        if (!done_[k]) {
+            values_[k] = vcl::StrToFloat(i < lines_.size() ? lines_[i] : QString());
+            done_[k] = true;
+        }
+        return values_[k];
+    }
+private:
+    const QStringList& lines_;
+    std::vector<Extended> values_;
+    std::vector<char> done_;
+};
 
 // Drag and rolling resistance of the car at v m/s, as a deceleration in m/s².
 Extended Resistance(const DiagramInput& in, float v)
@@ -112,6 +142,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
     float shift[DiagramGears] = {};
     Extended pmax = 0;
     const TRoadLoadConstants& c = in.c;
+    LineNumbers rpms(in.reg, R), values(in.pow, R);
 
     // The top gear first: a lower gear's shift rule reads the next gear's values.
     for (int g = N - 1; g >= 0; --g) {
@@ -121,11 +152,13 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
         DiagramGearSpeeds[g] = Single(vcl::StrToFloat(in.gearTexts[g]));
         shift[g] = 0;
         bool leading = true;
+        std::unique_ptr<SpeedRowFinder> next;
+        if (g < N - 1) next.reset(new SpeedRowFinder(g + 1));
         for (int i = 0; i < R; ++i) {
-            const Extended rpm = LineNumber(in.reg, i);
+            const Extended rpm = rpms[i];
             const float v = Single(rpm * 0.001L * DiagramGearSpeeds[g] * (1.0L / 3.6L));
             DiagramSpeedTable[i][g] = v;
-            const Extended x = LineNumber(in.pow, i);
+            const Extended x = values[i];
             Extended p = x;  // kW
             if (in.unit == DiagramPowerUnit::Cv) p = x * (1.0L / 1.36L);
             else if (in.unit == DiagramPowerUnit::Nm) p = x / 7021.0L * rpm * (1.0L / 1.36L);
@@ -156,7 +189,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
                     shift[g] = 0;
                 }
             } else {
-                const int k = FindSpeedRow(v, g + 1);
+                const int k = next->Find(v);
                 // Past the rows of this computation, the next gear's last row stands in.
                 const float next = k == -1 ? 0.0f : DiagramAccelTable[std::min(k, R - 1)][g + 1];
                 if (shift[g] == 0) {

@@ -25,6 +25,16 @@ void ResetDiagramState();
 // (m/s); -1 when that row is row 0, DiagramRows when no row reaches it.
 int FindSpeedRow(float speed, int gear);
 
+// The same search for many speeds on one column that does not change meanwhile:
+// a binary search on the column's running maximum.
+class SpeedRowFinder {
+public:
+    explicit SpeedRowFinder(int gear);
+    int Find(float speed) const;
+private:
+    float runningMax_[DiagramRows];
+};
+
 // --- value files -------------------------------------------------------------
 
 struct DiagramLineFields {

@@ -361,6 +361,26 @@ TEST_F(DiagramTest, FindSpeedRowReturnsTheRowAfter)
     EXPECT_EQ(FindSpeedRow(11.0f, 1), DiagramRows);
 }
 
+TEST_F(DiagramTest, SpeedRowFinderAgreesWithTheScan)
+{
+    // Columns in any order, stale rows included.
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 5000) / 100.0f;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < DiagramRows; ++i) DiagramSpeedTable[i][2] = round == 0 ? i * 0.05f : next();
+        const SpeedRowFinder finder(2);
+        for (float v : {-1.0f, 0.0f, 0.03f, 7.5f, 25.0f, 49.99f, 51.15f, 60.0f})
+            EXPECT_EQ(finder.Find(v), FindSpeedRow(v, 2)) << round << " " << v;
+        for (int k = 0; k < 200; ++k) {
+            const float v = next();
+            EXPECT_EQ(finder.Find(v), FindSpeedRow(v, 2)) << round << " " << v;
+        }
+    }
+}
+
 // --- overtaking time ----------------------------------------------------------
 
 // Constant torque, no drag, no rolling, no losses: 10 kW per 1000 rpm in a gear
