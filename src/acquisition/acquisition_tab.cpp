@@ -3,6 +3,7 @@
 #include "acquisition/run_view.h"
 #include "acquisition/save_dialog.h"
 #include "app/main1.h"
+#include "curves/run_loader.h"
 #include "platform/services.h"
 
 vcl::FileDialogRequest& SaveDialog1()
@@ -100,6 +101,7 @@ void TForm1::BuildAcquisitionGroup()
     QObject::connect(btWrpm, &QPushButton::clicked, this, [this] { btWrpmClick(btWrpm); });
     QObject::connect(btSrpm, &QPushButton::clicked, this, [this] { btSrpmClick(btSrpm); });
     QObject::connect(btExp, &QPushButton::clicked, this, [this] { btExpClick(btExp); });
+    QObject::connect(btAffCourbe, &QPushButton::clicked, this, [this] { btAffCourbeClick(btAffCourbe); });
 }
 
 void TForm1::DrawRunGraph()
@@ -189,4 +191,13 @@ void TForm1::btExpClick(QObject*)
         return;
     }
     StatusTrace(QStringLiteral("Extraction terminée."));
+}
+
+void TForm1::btAffCourbeClick(QObject*)
+{
+    cbAcqGraph->setChecked(true);
+    Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd)));
+    PageControl1->setCurrentWidget(tsPuissance);
+    btGraphCClick(btAffCourbe);
+    CurveStore.CurveAvailable = true;
 }

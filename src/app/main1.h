@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "app/main1_globals.h"
+#include "curves/curve_store.h"
 #include "platform/canvas.h"
 #include "platform/chart.h"
 #include "platform/forms.h"

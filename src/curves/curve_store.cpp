@@ -1,5 +1,10 @@
 #include "curves/curve_store.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "curves/curve_fit.h"
+
 TCurveStore CurveStore;
 std::array<RunRecord, RunTableSize> RunTable{};
 
@@ -7,4 +12,26 @@ void ResetCurveState()
 {
     CurveStore = TCurveStore();
     RunTable.fill(RunRecord{});
+}
+
+bool CurveCovers(const TCurveStore& store, int c, long long rpm)
+{
+    const float lo = store.CurveOwnRpmMin[c], hi = store.CurveOwnRpmMax[c];
+    return lo > hi || (lo <= rpm && rpm <= hi);
+}
+
+int CurveCoeffCountOf(const TCurveStore& store, int c)
+{
+    if (c < 0 || c >= CurveColumns) throw std::out_of_range("curve column");
+    const int own = store.CurveCoeffCounts[c];
+    return own >= 0 ? own : store.CoeffCount;
+}
+
+vcl::Extended CurveValue(const TCurveStore& store, int c, int rpm, bool wantPower, bool sae, float saeFactor)
+{
+    const int count = std::min(CurveCoeffCountOf(store, c), CurveCoeffRows);
+    vcl::Extended s = RawTorque(&store.CurveCoefficients[0][c], CurveColumns, count, rpm);
+    if (wantPower) s = rpm * s * (1.0L / 7021);
+    if (sae) s = s * saeFactor;
+    return vcl::CheckFloat(s * 10);
 }

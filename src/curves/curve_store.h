@@ -2,13 +2,23 @@
 // Torque curves kept by the main window and the run table they are fitted from.
 #include <array>
 
+#include "platform/sysutils.h"
+
 constexpr int CurveCoeffRows = 20;   // polynomial coefficients per curve, at most
 constexpr int CurveColumns = 8;      // curves the table can hold
 
 struct TCurveStore {
     int CurveCount = 0;              // curves added since the last clearing; last = column CurveCount - 1
-    int CoeffCount = 10;             // coefficients per curve, one value for the whole store
+    int CoeffCount = 10;             // coefficient count last set by a fit or a stored curve
     double CurveCoefficients[CurveCoeffRows][CurveColumns] = {};  // [row][curve], highest power first
+    // Coefficient count of each column as its curve was made, so curves of
+    // different counts can be shown together; -1: the column follows CoeffCount.
+    int CurveCoeffCounts[CurveColumns] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // Engine speeds each column was made over (its run's, or a stored curve's
+    // range). A polynomial says nothing outside them, so it is not drawn, scanned
+    // or read out there. A minimum above the maximum: no range of its own.
+    float CurveOwnRpmMin[CurveColumns] = {};
+    float CurveOwnRpmMax[CurveColumns] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int SelectedCurve = 0;
     float CurveRpmMin = 32000;       // common rpm range of the curves shown
     float CurveRpmMax = 0;
@@ -38,3 +48,25 @@ extern std::array<RunRecord, RunTableSize> RunTable;
 
 // Back to the values at program start (tests).
 void ResetCurveState();
+
+// Whether curve c was made over rpm (any rpm for a column without a range).
+bool CurveCovers(const TCurveStore& store, int c, long long rpm);
+
+// Coefficient count column c is read with.
+int CurveCoeffCountOf(const TCurveStore& store, int c);
+
+// Torque of curve c at rpm in tenths of Nm, or its power in tenths of cv,
+// corrected by saeFactor when sae is set. Raises the floating-point error for
+// a curve that overflows.
+vcl::Extended CurveValue(const TCurveStore& store, int c, int rpm, bool wantPower, bool sae, float saeFactor);
+
+// Reads curves as the window's SAE box asks.
+struct CurveReader {
+    const TCurveStore& store;
+    bool sae;
+    float saeFactor;
+    vcl::Extended operator()(int c, int rpm, bool wantPower) const
+    {
+        return CurveValue(store, c, rpm, wantPower, sae, saeFactor);
+    }
+};

@@ -10,14 +10,7 @@ namespace {
 
 using vcl::Extended;
 
-// A stored single-precision result; an overflow to infinity raises as the FPU would.
-float Single(Extended v)
-{
-    vcl::CheckFloat(v);
-    const float s = static_cast<float>(v);
-    vcl::CheckFloat(s);
-    return s;
-}
+using vcl::Single;
 
 Extended Num(const QString& text) { return vcl::StrToFloat(text); }
 

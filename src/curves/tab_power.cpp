@@ -1,19 +1,390 @@
+#include <QFile>
+#include <algorithm>
+#include <QFrame>
+
+#include "acquisition/save_dialog.h"
 #include "app/main1.h"
+#include "app/open_dialog.h"
+#include "curves/curve_add.h"
+#include "curves/curve_draw.h"
+#include "curves/curve_export.h"
+#include "curves/curve_fit.h"
+#include "curves/power_tab.h"
+#include "curves/roadload.h"
+#include "curves/run_loader.h"
+#include "platform/services.h"
+#include "vehicle/profile_file.h"
+
+namespace {
+
+vcl::TImage* MakeImage(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& accessibleName)
+{
+    auto* img = new vcl::TImage(parent);
+    img->setObjectName(QString::fromLatin1(name));
+    img->SetBounds(x, y, w, h);
+    img->setAccessibleName(accessibleName);
+    return img;
+}
+
+vcl::TMemo* HiddenMemo(QWidget* parent, const char* name)
+{
+    vcl::TMemo* m = vcl::MakeMemo(parent, name, 0, 0, 185, 89, QString::fromLatin1(name));
+    m->setVisible(false);
+    return m;
+}
+
+} // namespace
 
 void TForm1::BuildPowerTab()
 {
     QWidget* t = tsPuissance;
-    auto* lbGear = vcl::MakeLabel(t, "lbGear", QStringLiteral("Rapport :"), 8, 12, 60, 17);
-    cbGear = vcl::MakeCombo(t, "cbGear", {"1", "2", "3", "4", "5", "6"}, 70, 8, 50, 21, lbGear);
+
+    // Curves under the axes; the legend and the statistics on the right.
+    Image1 = MakeImage(t, "Image1", 32, 25, 538, 240, QStringLiteral("Courbes de puissance et de couple"));
+    img2 = MakeImage(t, "img2", 1, 25, 599, 263, QStringLiteral("Axes des courbes"));
+    img2->SetTransparent(true);
+    Image1->OnMouseMove = [this](int x, int y) { Image1MouseMove(Image1, 0, x, y); };
+    img2->OnMouseMove = [this](int x, int y) { Image1MouseMove(img2, 0, x, y); };
+    QPalette blue, red;
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    red.setColor(QPalette::WindowText, Qt::red);
+    vcl::MakeLabel(t, "lbAxisPower", QStringLiteral("P(CV)"), 2, 290, 40, 15)->setPalette(blue);
+    vcl::MakeLabel(t, "lbAxisTorque", QStringLiteral("C(Nm)"), 562, 290, 40, 15)->setPalette(red);
+    vcl::MakeLabel(t, "lbAxisRpm", QStringLiteral("tr/mn"), 520, 290, 40, 15);
+
+    gbLegende = vcl::MakeGroup(t, "gbLegende", QStringLiteral("Légende :"), 604, 22, 209, 112);
+    imLeg = MakeImage(t, "imLeg", 609, 40, 199, 88, QStringLiteral("Légende"));
+    imLeg->OnMouseDown = [this](int button, int x, int y) { imLegMouseDown(imLeg, button, 0, x, y); };
+
+    gbStats = vcl::MakeGroup(t, "gbStats", QStringLiteral("Statistiques :"), 604, 138, 249, 206);
+    QFont small = gbStats->font();
+    small.setPixelSize(10);
+    struct Stat { QLabel** field; const char* name; const char* caption; const char* text; };
+    const Stat stats[] = {
+        {&lbPmax, "lbPmax", "Puissance max/régime :", "0cv (0kW) - 0tr/mn"},
+        {&lbCmax, "lbCmax", "Couple max/régime :", "0Nm - 0tr/mn"},
+        {&lbElasticite, "lbElasticite", "Elasticité :", "0"},
+        {&lbMeanPsi, "lbMeanPsi", "PME :", "0bar"},
+        {&lbPCratio, "lbPCratio", "%Cmax à Pmax :", "0%"},
+        {&lbPspe, "lbPspe", "Puissance spécifique :", "0cv/L (0kW/L)"},
+        {&lbCspe, "lbCspe", "Couple spécifique :", "0Nm/L"},
+        {&lbCoeffRempl, "lbCoeffRempl", " Coeff. de remplissage :", "0"},
+        {&lbPowEff, "lbPowEff", "Pmoy efficace :", "0cv"},
+    };
+    int y = 18;
+    for (const Stat& s : stats) {
+        const QByteArray captionName = QByteArray(s.name) + "Caption";
+        auto* caption = vcl::MakeLabel(gbStats, captionName.constData(), QString::fromUtf8(s.caption), 4, y, 116, 17);
+        *s.field = vcl::MakeLabel(gbStats, s.name, QString::fromUtf8(s.text), 120, y, 127, 17);
+        caption->setFont(small);
+        (*s.field)->setFont(small);
+        (*s.field)->setAccessibleName(caption->text().trimmed());
+        y += 18;
+    }
+    lbStats = vcl::MakeLabel(gbStats, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, y + 4, 241, 17);
+    QFont bold = lbStats->font();
+    bold.setBold(true);
+    lbStats->setFont(bold);
+
+    // Group box "Contrôle" under the curves.
+    QWidget* g = gbControle = vcl::MakeGroup(t, "gbControle", QStringLiteral("Contrôle"), 1, 306, 602, 96);
+    btGraphC = vcl::MakeButton(g, "btGraphC", QStringLiteral("Ajouter une courbe"), 8, 16, 130, 25);
+    auto* lbGear = vcl::MakeLabel(g, "lbGear", QStringLiteral("Rapport engagé :"), 146, 20, 100, 17);
+    cbGear = vcl::MakeCombo(g, "cbGear", {"1", "2", "3", "4", "5", "6"}, 248, 17, 42, 21, lbGear);
     cbGear->setCurrentIndex(2);
-    auto* lbLisse = vcl::MakeLabel(t, "lbLisse", QStringLiteral("Lissage :"), 140, 12, 60, 17);
-    tbLisse = new QSlider(Qt::Horizontal, t);
-    vcl::Place(tbLisse, "tbLisse", 200, 8, 150, 25);
+    Edit28 = vcl::MakeEdit(g, "Edit28", QString(), 298, 17, 206, 21, nullptr, QStringLiteral("Fichier d'acquisition"));
+    Button9 = vcl::MakeButton(g, "Button9", QStringLiteral("Parcourir"), 508, 15, 86, 25);
+
+    auto* lbLisse = vcl::MakeLabel(g, "lbLisse", QStringLiteral("Lissage"), 8, 48, 48, 17);
+    tbLisse = new QSlider(Qt::Horizontal, g);
+    vcl::Place(tbLisse, "tbLisse", 56, 44, 170, 25);
+    tbLisse->setRange(0, 20);
+    tbLisse->setSingleStep(1);
+    tbLisse->setPageStep(1);
+    tbLisse->setTickInterval(1);
+    tbLisse->setTickPosition(QSlider::TicksBelow);
+    tbLisse->setValue(12);
     lbLisse->setBuddy(tbLisse);
     tbLisse->setAccessibleName(QStringLiteral("Lissage"));
+    cbSAE = vcl::MakeCheckBox(g, "cbSAE", QStringLiteral("Corrigé SAE"), 236, 47, 100, 17);
+    cbRawDat = vcl::MakeCheckBox(g, "cbRawDat", QStringLiteral("Voir données brutes"), 340, 47, 146, 17);
+    Button21 = vcl::MakeButton(g, "Button21", QStringLiteral("Affecter au veh."), 490, 44, 104, 25);
 
-    Button21 = vcl::MakeButton(t, "Button21", QStringLiteral("Affecter au veh."), 370, 6, 120, 25);
-    QObject::connect(Button21, &QPushButton::clicked, this, [this] { Button21Click(Button21); });
+    cbPower = vcl::MakeCheckBox(g, "cbPower", QStringLiteral("Puissance"), 8, 74, 84, 17, true);
+    cbCouple = vcl::MakeCheckBox(g, "cbCouple", QStringLiteral("Couple"), 96, 74, 70, 17, true);
+    cbGrille = vcl::MakeCheckBox(g, "cbGrille", QStringLiteral("Afficher quadrillage"), 170, 74, 150, 17, true);
+    Button11 = vcl::MakeButton(g, "Button11", QStringLiteral("Effacer"), 380, 70, 80, 25);
+    Button4 = vcl::MakeButton(g, "Button4", QStringLiteral("Exporter données"), 464, 70, 130, 25);
+
+    // Hidden working controls.
+    Memo1 = HiddenMemo(t, "Memo1");
+    Memo2 = HiddenMemo(t, "Memo2");
+    Memo3 = HiddenMemo(t, "Memo3");
     Memo4 = vcl::MakeMemo(t, "Memo4", 500, 40, 300, 300, QStringLiteral("Coefficients de la courbe"));
     Memo4->setVisible(false);
+    Memo4->OnDblClick = [this] { Memo4DblClick(Memo4); };
+    Button3 = vcl::MakeButton(t, "Button3", QStringLiteral("load+der"), 0, 0, 75, 25);
+    Button3->setVisible(false);
+    Button5 = vcl::MakeButton(t, "Button5", QStringLiteral("Button5"), 0, 0, 75, 25);
+    Button5->setVisible(false);
+    cbAcqGraph = vcl::MakeCheckBox(t, "cbAcqGraph", QStringLiteral("tracer données acquises"), 0, 0, 150, 17);
+    cbAcqGraph->setVisible(false);
+
+    connect(btGraphC, &QPushButton::clicked, this, [this] { btGraphCClick(btGraphC); });
+    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(Button9); });
+    connect(Button21, &QPushButton::clicked, this, [this] { Button21Click(Button21); });
+    connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(Button11); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(Button4); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(Button5); });
 }
+
+CurveReader TForm1::CurveReaderNow() { return CurveReader{CurveStore, cbSAE->isChecked(), RoadLoadConstants.SaeFactor}; }
+
+vcl::Extended TForm1::EvaluateCurve(int c, int rpm, bool wantPower) { return CurveReaderNow()(c, rpm, wantPower); }
+
+void TForm1::Button3Click(QObject*)
+{
+    if (!cbAcqGraph->isChecked()) {
+        QFile file(Edit28->text());
+        if (!file.open(QIODevice::ReadOnly))
+            throw vcl::EInOutError(QStringLiteral("Impossible de lire le fichier ") + Edit28->text());
+        const QStringList lines = RunTextLines(file.readAll());
+        // A run too long for the tables is refused before the run text changes.
+        const QString problem = RunTextLengthProblem(static_cast<int>(lines.size()));
+        if (!problem.isEmpty()) throw vcl::Exception(problem);
+        Memo1->SetLines(lines);
+    }
+    LoadRunRecords(Memo1->Lines());
+}
+
+void TForm1::Button5Click(QObject*) {}
+
+void TForm1::Button9Click(QObject*)
+{
+    cbAcqGraph->setChecked(false);
+    OpenDialog1().initialDir = vcl::ApplicationFolder();
+    const QString path = ExecuteOpenDialog1();
+    if (!path.isEmpty()) Edit28->setText(path);
+}
+
+void FitTorquePolynomial(TForm1* form, int c, int n)
+{
+    const int count = std::min(form->tbLisse->value(), CurveCoeffRows);
+    n = std::min(n, FitPointCapacity);
+    const QStringList speeds = form->Memo3->Lines();
+    const QStringList torques = form->Memo4->Lines();
+    double x[FitPointCapacity], y[FitPointCapacity];
+    for (int i = 0; i < n; ++i) {
+        y[i] = vcl::StrToInt(torques.at(i)) * 0.1;
+        x[i] = vcl::StrToInt(speeds.at(i));
+    }
+    double coeffs[CurveCoeffRows];
+    FitTorqueCoefficients(x, y, n, count, coeffs);
+    CurveStore.CoeffCount = count;
+    CurveStore.CurveCoeffCounts[c] = count;
+    if (n > 0) {
+        const auto [lo, hi] = std::minmax_element(x, x + n);
+        CurveStore.CurveOwnRpmMin[c] = static_cast<float>(*lo);
+        CurveStore.CurveOwnRpmMax[c] = static_cast<float>(*hi);
+    }
+    for (int i = 0; i < count; ++i) CurveStore.CurveCoefficients[i][c] = coeffs[i];
+}
+
+void TForm1::btGraphCClick(QObject* Sender)
+{
+    TCurveStore& s = CurveStore;
+    const bool stored = Sender == btVehSelec;
+    const bool fromRun = !stored;
+    s.CurveCount += 1;
+    const int column = s.CurveCount - 1;
+    const float rangeMin = s.CurveRpmMin, rangeMax = s.CurveRpmMax;
+    // Until the new column is stored, a failure gives the count back.
+    bool columnStored = false;
+    auto giveBack = [&] { s.CurveCount -= 1; };
+    try {
+        if (stored) {
+            const vcl::TIniFile ini(VehicleFileName());
+            ReadStoredCurve(ini, edVehName->text(), s);
+            if (s.CoeffCount == -1) {
+                giveBack();
+                return;
+            }
+            columnStored = true;
+        }
+        if (fromRun && Sender != btAffCourbe && !vcl::FileExists(Edit28->text())) {
+            giveBack();
+            vcl::ShowMessage(QStringLiteral("Fichier invalide"));
+            return;
+        }
+
+        Memo2->Clear();
+        if (!cbAcqGraph->isChecked()) Memo1->Clear();
+        if (fromRun) Button3Click(nullptr);
+        const int n = Memo1->LineCount();
+
+        s.CurveDrawn = true;
+        s.CurveAvailable = true;
+        const int gear = vcl::StrToInt(cbGear->currentText());
+        const QLineEdit* gearSpeeds[] = {edRv1, edRv2, edRv3, edRv4, edRv5, edRv6};
+        const float v1000 = vcl::Single(EditToFloat(gearSpeeds[std::clamp(gear, 1, 6) - 1]));
+
+        if (s.CurveCount >= 8) {
+            vcl::ShowMessage(QStringLiteral("Nombre maximal de courbes atteint, veuillez effacer."));
+            giveBack();
+            return;
+        }
+        if (fromRun) {
+            // The fit needs at least as many samples as coefficients, and a curve at least one.
+            const int samples = std::max(n - 2, 0);
+            const int wanted = std::min(tbLisse->value(), CurveCoeffRows);
+            if (samples < std::max(wanted, 1)) {
+                giveBack();
+                vcl::ShowMessage(QStringLiteral("Pas assez de points dans l'acquisition : %1 pour un lissage de %2. "
+                                                "Veuillez réduire le lissage ou choisir une acquisition plus longue.")
+                                     .arg(samples)
+                                     .arg(wanted));
+                return;
+            }
+        }
+
+        Memo3->Clear();
+        Memo4->Clear();
+        bool newMaximum = false;
+        if (fromRun) {
+            s.CoeffCount = std::min(tbLisse->value(), CurveCoeffRows);
+            if (cbRawDat->isChecked()) RawPointsClear();
+            for (int j = 1; j <= n - 2; ++j) {
+                RunRecord& r = RunTable[static_cast<size_t>(j)];
+                const SampleFigures f = FiguresOfSample(PowerAtSample(j, v1000), r.Rpm);
+                newMaximum = TakeMaxima(s, f.power10, f.torque10, static_cast<int>(vcl::Trunc(r.Rpm))) || newMaximum;
+                Memo2->Add(SampleLogLine(r.Rpm, f.power10, f.torque10));
+                r.Power10 = f.power10;
+                r.Torque10 = f.torque10;
+                Memo3->Add(vcl::FloatToStr(r.Rpm));
+                Memo4->Add(vcl::IntToStr(vcl::Trunc(f.torque10)));
+                if (cbRawDat->isChecked()) RawPointsAdd(r.Rpm, f.power10 * 0.1, f.torque10 * 0.1);
+            }
+        }
+        Memo1->DeleteLastLine();
+        if (fromRun) {
+            const int points = Memo3->LineCount();
+            WidenCurveRange(s, RunTable.data(), points);
+            FitTorquePolynomial(this, column, points);
+            columnStored = true;
+        }
+        newMaximum = ScanCurveMaxima(s, CurveReaderNow(), column) || newMaximum;
+        // A new rpm range changes the horizontal scale: the earlier picture and
+        // its graduations no longer match the curves, so they are redrawn as
+        // after a new maximum.
+        const bool rescaled = newMaximum || s.CurveRpmMin != rangeMin || s.CurveRpmMax != rangeMax;
+        if (rescaled) BlankCurveImages();
+        ShowCurves(rescaled);
+        Button21->setEnabled(true);
+    } catch (...) {
+        if (!columnStored) giveBack();
+        throw;
+    }
+}
+
+void TForm1::BlankCurveImages()
+{
+    ::BlankCurveImages(CurveView{{Image1->Canvas(), Image1->Picture().width(), Image1->Picture().height()},
+                                 {imLeg->Canvas(), imLeg->Picture().width(), imLeg->Picture().height()},
+                                 {img2->Canvas(), img2->Picture().width(), img2->Picture().height()}});
+    for (vcl::TImage* img : {img2, Image1, imLeg}) img->Invalidate();
+}
+
+void TForm1::ShowCurves(bool newMaximum)
+{
+    const CurveView view{{Image1->Canvas(), Image1->Picture().width(), Image1->Picture().height()},
+                         {imLeg->Canvas(), imLeg->Picture().width(), imLeg->Picture().height()},
+                         {img2->Canvas(), img2->Picture().width(), img2->Picture().height()}};
+    ShowCurvesOptions options;
+    options.power = cbPower->isChecked();
+    options.torque = cbCouple->isChecked();
+    options.grid = cbGrille->isChecked();
+    options.vehicleName = SelectedVehicleName(StatusBar->PanelText(0));
+    options.displacement = [this] { return EditToFloat(edCyl); };
+    QLabel* const labels[] = {lbPmax, lbCmax, lbElasticite, lbPCratio, lbMeanPsi, lbPspe, lbCspe, lbCoeffRempl, lbPowEff};
+    options.setStat = [&labels](CurveStat stat, const QString& text) { labels[static_cast<int>(stat)]->setText(text); };
+    struct Repaint {
+        TForm1* f;
+        ~Repaint() { for (vcl::TImage* img : {f->img2, f->Image1, f->imLeg}) img->Invalidate(); }
+    } repaint{this};
+    ::ShowCurves(CurveStore, CurveReaderNow(), view, options, newMaximum);
+}
+
+void TForm1::Image1MouseMove(QObject*, int, int X, int)
+{
+    const TCurveStore& s = CurveStore;
+    // Before the first drawing there is no scale to read the mouse with.
+    if (!s.CurveDrawn || s.CurveScaleRpm == 0) return;
+    const float r = vcl::Single(vcl::FDiv(X - 29, s.CurveScaleRpm) + s.CurveRpmMin);
+    if (!(s.CurveRpmMin < r && r < s.CurveRpmMax)) return;
+    const int n = static_cast<int>(vcl::Trunc(r));
+    if (!CurveCovers(s, s.SelectedCurve, n)) return;
+    const long long p = vcl::Trunc(EvaluateCurve(s.SelectedCurve, n, true)) / 10;
+    const long long c = vcl::Trunc(EvaluateCurve(s.SelectedCurve, n, false)) / 10;
+    lbStats->setText(vcl::IntToStr(n) + QStringLiteral("tr/mn - ") + vcl::IntToStr(c) + QStringLiteral("Nm - ") +
+                     vcl::IntToStr(p) + QStringLiteral("Cv"));
+}
+
+void TForm1::imLegMouseDown(QObject*, int, int, int, int Y)
+{
+    CurveStore.SelectedCurve = static_cast<int>(vcl::Trunc(vcl::FDiv(Y, imLeg->Picture().height()) * 8));
+}
+
+void TForm1::Button11Click(QObject*)
+{
+    TCurveStore& s = CurveStore;
+    s.SelectedCurve = 0;
+    s.CurveTorqueMax = 0;
+    s.CurvePowerMax = 0;
+    s.CurveRpmMax = 0;
+    s.CurveCount = 0;
+    s.CurveRpmMin = 32000;
+    s.CurvePowerMaxRpm = 0;
+    s.CurveTorqueMaxRpm = 0;
+    s.CurveTorqueAtPowerMax = 0;
+    BlankCurveImages();
+}
+
+void TForm1::Button4Click(QObject*)
+{
+    const TCurveStore& s = CurveStore;
+    if (s.CurveCount <= 0) {
+        vcl::ShowMessage(QStringLiteral("Aucune courbe à exporter."));
+        return;
+    }
+    vcl::FileDialogRequest& dialog = SaveDialog1();
+    dialog.fileName = SelectedVehicleName(StatusBar->PanelText(0)) + QStringLiteral(".csv");
+    const QString path = vcl::Dialogs().SaveFile(dialog);
+    if (path.isEmpty()) return;
+    dialog.fileName = path;
+
+    // The range of the run last loaded; without a run text in the table, the
+    // curves' common range.
+    const int last = Memo1->LineCount() - 1;
+    const bool runInTable = last >= 0 && last < RunTextMaxLines;
+    const int a = ExportRangeEnd(runInTable ? RunTable[0].Rpm : s.CurveRpmMin);
+    const int b = ExportRangeEnd(runInTable ? RunTable[static_cast<size_t>(last)].Rpm : s.CurveRpmMax);
+    const QStringList lines = CurveExportLines(CurveReaderNow(), s.CurveCount - 1, a, b);
+    Memo2->SetLines(lines);
+    if (!vcl::WriteFileAtomically(path, CurveExportBytes(lines)))
+        throw vcl::EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + path);
+}
+
+void TForm1::RawPointsClear()
+{
+    Series1->Clear();
+    Series2->Clear();
+}
+
+void TForm1::RawPointsAdd(double rpm, double power, double torque)
+{
+    Series1->AddXY(rpm, power);
+    Series2->AddXY(rpm, torque);
+}
+
+void TForm1::Memo4DblClick(QObject*) { Memo4->setVisible(false); }

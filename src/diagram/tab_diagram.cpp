@@ -6,6 +6,7 @@
 #include <QValueAxis>
 
 #include "app/main1.h"
+#include "app/open_dialog.h"
 #include "curves/curve_store.h"
 #include "diagram/anim.h"
 #include "diagram/diagram_calc.h"
@@ -14,25 +15,17 @@
 
 namespace {
 
-// Lines of a data memo: a final line break does not open another line.
+// Lines of a data memo: a final line break typed by the user opens no line.
 QStringList DataLines(const vcl::TMemo* memo)
 {
-    QString text = memo->Lines().join(QLatin1Char('\n'));
-    if (text.isEmpty()) return {};
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
-// Replaces a data memo's lines; every line ends with a line break.
-void SetDataLines(vcl::TMemo* memo, const QStringList& lines)
-{
-    memo->Clear();
-    if (!lines.isEmpty()) memo->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QStringList lines = memo->Lines();
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    return lines;
 }
 
 void AppendDataLine(vcl::TMemo* memo, const QString& line)
 {
-    SetDataLines(memo, DataLines(memo) << line);
+    memo->SetLines(DataLines(memo) << line);
 }
 
 void DeleteLastDataLine(vcl::TMemo* memo)
@@ -40,7 +33,7 @@ void DeleteLastDataLine(vcl::TMemo* memo)
     QStringList lines = DataLines(memo);
     if (lines.isEmpty()) return;
     lines.removeLast();
-    SetDataLines(memo, lines);
+    memo->SetLines(lines);
 }
 
 DiagramPoints PointsOf(const vcl::TChartSeries* s)
@@ -242,8 +235,8 @@ void TForm1::Button24Click(QObject*)
 
 void TForm1::Button27Click(QObject*)
 {
-    SetDataLines(mePow, {});
-    SetDataLines(meReg, {});
+    mePow->Clear();
+    meReg->Clear();
 }
 
 void TForm1::Button26Click(QObject*)
@@ -254,13 +247,10 @@ void TForm1::Button26Click(QObject*)
 
 void TForm1::Button25Click(QObject*)
 {
-    vcl::FileDialogRequest request;
-    request.fileName = QStringLiteral("*.csv");
-    request.filter = QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|Fichier RPM (*.rpm)|*.rpm|"
-                                    "Tous les fichiers (*.*)|*.*");
+    OpenDialog1().fileName = QStringLiteral("*.csv");
     // The memos are emptied before the dialog shows, so a cancel leaves them empty.
     Button27->click();
-    const QString path = vcl::Dialogs().OpenFile(request);
+    const QString path = ExecuteOpenDialog1();
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -272,13 +262,42 @@ void TForm1::Button25Click(QObject*)
         regs << f.reg;
         values << f.value;
     }
-    SetDataLines(meReg, regs);
-    SetDataLines(mePow, values);
+    meReg->SetLines(regs);
+    mePow->SetLines(values);
 }
 
 void TForm1::Button29Click(QObject*)
 {
     Button27Click(nullptr);
+    // Hidden while they are filled, so they are not redrawn at every line.
+    meReg->hide();
+    mePow->hide();
+    struct Show {
+        TForm1* f;
+        ~Show()
+        {
+            f->meReg->show();
+            f->mePow->show();
+        }
+    } show{this};
+    const TCurveStore& s = CurveStore;
+    QStringList regs, values;
+    // Lines added before a failing evaluation stay, as when they are added one by one.
+    auto fill = [&] {
+        meReg->SetLines(regs);
+        mePow->SetLines(values);
+    };
+    try {
+        for (long long r = vcl::Trunc(s.CurveRpmMin); r <= s.CurveRpmMax; r += 10) {
+            regs << vcl::IntToStr(r);
+            const vcl::Extended p = EvaluateCurve(s.CurveCount - 1, static_cast<int>(r), true);
+            values << vcl::FloatToStr(vcl::Trunc(p) * 0.1L);
+        }
+    } catch (...) {
+        fill();
+        throw;
+    }
+    fill();
 }
 
 // --- computation -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "acquisition/run_view.h"
 #include "app/main1.h"
 #include "link/framing.h"
+#include "vehicle/bvget.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool TForm1::StreamConditionHolds() const
 
 void TForm1::GearCaptureStep(QByteArray& data)
 {
+    if (Form2) Form2->CaptureReading(data);
     if (StartsWith(data, "410d")) {
         GearCaptureSawSpeed = true;
         data = data.mid(4, 2);

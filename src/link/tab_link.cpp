@@ -48,7 +48,7 @@ void TForm1::BuildAcquisitionTab()
     btReset->setEnabled(false);
     cbAltCom = vcl::MakeCheckBox(gbSerial, "cbAltCom", QStringLiteral("Gestion COM alternative"), 8, 128, 200, 18);
 
-    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi des données"), 5, 158, 230, 172);
+    GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi données"), 5, 158, 230, 172);
     Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 60, QStringLiteral("Suivi de l'état de la liaison"));
     meData = vcl::MakeMemo(GroupBox12, "meData", 5, 80, 220, 48, QStringLiteral("Suivi des données"));
     Memo5->Add(QStringLiteral("Varlim >> suivi des états"));

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QBitmap>
 
 namespace vcl {
 
@@ -21,15 +23,16 @@ void TCanvas::LineTo(int x, int y)
             const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
             int err = dx + dy;
             const QRgb rgb = penColor.rgb();
-            while (!(x0 == x && y0 == y)) {
-                if (image_->valid(x0, y0)) image_->setPixel(x0, y0, rgb);
+            const bool dotted = penStyle == Qt::DotLine;
+            for (int step = 0; !(x0 == x && y0 == y); ++step) {
+                if (image_->valid(x0, y0) && (!dotted || step % 2 == 0)) image_->setPixel(x0, y0, rgb);
                 const int e2 = 2 * err;
                 if (e2 >= dy) { err += dy; x0 += sx; }
                 if (e2 <= dx) { err += dx; y0 += sy; }
             }
         } else {
             QPainter p(image_);
-            p.setPen(QPen(penColor, penWidth, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(penColor, penWidth, penStyle, Qt::RoundCap));
             p.drawLine(QPoint(penX_, penY_), QPoint(x, y));
         }
     }
@@ -100,9 +103,21 @@ void TImage::SetBounds(int x, int y, int w, int h)
 
 void TImage::Invalidate() { update(); }
 
+void TImage::SetTransparent(bool on)
+{
+    transparent_ = on;
+    update();
+}
+
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (transparent_ && !image_.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(image_);
+        pixmap.setMask(pixmap.createMaskFromColor(image_.pixelColor(0, image_.height() - 1), Qt::MaskInColor));
+        p.drawPixmap(0, 0, pixmap);
+        return;
+    }
     p.drawImage(0, 0, image_);
 }
 

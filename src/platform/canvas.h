@@ -27,6 +27,7 @@ public:
 
     QColor penColor = Qt::black;
     int penWidth = 1;
+    Qt::PenStyle penStyle = Qt::SolidLine;   // a 1-pixel Qt::DotLine sets every other pixel
     QColor brushColor = Qt::white;
     QFont font;
     int PenX() const { return penX_; }
@@ -46,6 +47,10 @@ public:
     TCanvas& Canvas() { return canvas_; }
     // Pushes the picture to the screen after drawing.
     void Invalidate();
+    // A transparent image lets what lies beneath show through the pixels of
+    // the colour of its bottom-left pixel.
+    void SetTransparent(bool on);
+    bool Transparent() const { return transparent_; }
 
     std::function<void(int button, int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
@@ -58,6 +63,7 @@ protected:
 private:
     QImage image_;
     TCanvas canvas_;
+    bool transparent_ = false;
 };
 
 } // namespace vcl

@@ -103,6 +103,28 @@ QString TMemo::LastLine() const
     return document()->isEmpty() ? QString() : document()->lastBlock().text();
 }
 
+void TMemo::SetLines(const QStringList& lines)
+{
+    Clear();
+    // One empty line would read back as no line at all.
+    if (lines.size() == 1 && lines[0].isEmpty()) return;
+    if (!lines.isEmpty()) setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TMemo::DeleteLastLine()
+{
+    QStringList lines = Lines();
+    if (lines.isEmpty()) return;
+    lines.removeLast();
+    SetLines(lines);
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(e);
+    if (OnDblClick) OnDblClick();
+}
+
 void Place(QWidget* w, const char* name, int x, int y, int width, int height)
 {
     w->setObjectName(QString::fromLatin1(name));

@@ -55,10 +55,17 @@ public:
     int LineCount() const;
     QStringList Lines() const;
     QString LastLine() const;
+    // Replaces every line.
+    void SetLines(const QStringList& lines);
+    // Removes the last line, if any.
+    void DeleteLastLine();
     // Puts the waiting lines on the screen now.
     void Flush();
     // Called with every line as it is added.
     std::function<void(const QString&)> OnLineAdded;
+    std::function<void()> OnDblClick;
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 private:
     QStringList pending_;
     QTimer flushTimer_;

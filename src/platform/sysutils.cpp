@@ -63,6 +63,14 @@ Extended CheckFloat(Extended value)
     return value;
 }
 
+float Single(Extended value)
+{
+    CheckFloat(value);
+    const float f = static_cast<float>(value);
+    CheckFloat(f);
+    return f;
+}
+
 Extended FDiv(Extended a, Extended b)
 {
     if (b == 0) {

@@ -62,6 +62,8 @@ long long Trunc(Extended value);
 Extended FDiv(Extended a, Extended b);
 // Raises the matching floating-point error when value is not finite.
 Extended CheckFloat(Extended value);
+// A value stored as a single-precision float; overflowing it raises as the FPU would.
+float Single(Extended value);
 // Clears the FPU's sticky flags; called before every event is dispatched.
 void ClearFpuFlags();
 // Raises the floating-point error for a sticky flag set since the last clear.

@@ -59,25 +59,28 @@ int StoredCurveColumn(const TCurveStore& store) { return std::clamp(store.CurveC
 void ReadStoredCurve(const vcl::TIniFile& ini, const QString& section, TCurveStore& store)
 {
     int count = ini.ReadInteger(section, QStringLiteral("nbcoeff"), -1);
-    if (count > CurveCoeffRows) count = -1;
+    if (count > CurveCoeffRows || count < -1) count = -1;
     store.CoeffCount = count;
     const int column = StoredCurveColumn(store);
     for (int i = 0; i < count; ++i)
         store.CurveCoefficients[i][column] =
             static_cast<double>(ini.ReadFloat(section, QStringLiteral("coeff") + QString::number(i), 0));
     if (count != -1) {
+        store.CurveCoeffCounts[column] = count;
         store.CurveRpmMin = static_cast<float>(ini.ReadInteger(section, QStringLiteral("r0"), 0));
         store.CurveRpmMax = static_cast<float>(ini.ReadInteger(section, QStringLiteral("rfin"), 32000));
+        store.CurveOwnRpmMin[column] = store.CurveRpmMin;
+        store.CurveOwnRpmMax[column] = store.CurveRpmMax;
     }
 }
 
 void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const TCurveStore& store)
 {
-    ini.WriteInteger(section, QStringLiteral("nbcoeff"), store.CoeffCount);
+    ini.WriteInteger(section, QStringLiteral("nbcoeff"), CurveCoeffCountOf(store, StoredCurveColumn(store)));
     ini.WriteInteger(section, QStringLiteral("r0"), static_cast<int>(vcl::Trunc(store.CurveRpmMin)));
     ini.WriteInteger(section, QStringLiteral("rfin"), static_cast<int>(vcl::Trunc(store.CurveRpmMax)));
     const int column = StoredCurveColumn(store);
-    const int count = std::min(store.CoeffCount, CurveCoeffRows);
+    const int count = std::min(CurveCoeffCountOf(store, column), CurveCoeffRows);
     for (int i = 0; i < count; ++i)
         ini.WriteFloat(section, QStringLiteral("coeff") + QString::number(i), store.CurveCoefficients[i][column]);
 }

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/main1.h"
+#include "app/open_dialog.h"
 #include "curves/curve_store.h"
 #include "platform/services.h"
 #include "vehicle/profile_file.h"
@@ -111,12 +112,8 @@ void TForm1::lbVehClick(QObject* Sender)
     const bool isImport = Sender == Button23;
     std::unique_ptr<vcl::TIniFile> ini;
     if (isImport) {
-        vcl::FileDialogRequest request;
-        request.filter = QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|Fichier RPM (*.rpm)|*.rpm|"
-                                        "Tous les fichiers (*.*)|*.*");
-        request.defaultExt = QStringLiteral("*.*");
-        request.fileName = QStringLiteral("*.ini");
-        const QString path = vcl::Dialogs().OpenFile(request);
+        OpenDialog1().fileName = QStringLiteral("*.ini");
+        const QString path = ExecuteOpenDialog1();
         if (path.isEmpty()) return;
         ini = std::make_unique<vcl::TIniFile>(path);
         edVehName->setText(ini->ReadString(QStringLiteral("export"), QStringLiteral("nom"), kErrorImport));
@@ -156,7 +153,7 @@ void TForm1::btVehSelecClick(QObject*)
     vcl::SetTabVisible(PageControl1, tsPuissance, true);
     vcl::SetTabVisible(PageControl1, TabSheet3, true);
     vcl::SetTabVisible(PageControl1, TabSheet9, true);
-    // The stored curve is drawn by adding it as a curve, once that exists.
+    if (CheckBox2->isChecked()) btGraphCClick(btVehSelec);
 }
 
 void TForm1::Button21Click(QObject*)
@@ -171,7 +168,7 @@ void TForm1::Button21Click(QObject*)
         Memo4->Clear();
         Memo4->Add(QStringLiteral("Double-cliquer pour masquer"));
         const int column = StoredCurveColumn(CurveStore);
-        for (int i = 0; i < std::min(CurveStore.CoeffCount, CurveCoeffRows); ++i)
+        for (int i = 0; i < std::min(CurveCoeffCountOf(CurveStore, column), CurveCoeffRows); ++i)
             Memo4->Add(vcl::FloatToStr(CurveStore.CurveCoefficients[i][column]));
         return;
     }

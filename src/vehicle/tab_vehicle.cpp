@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "app/main1.h"
+#include "vehicle/bvget.h"
 #include "vehicle/vehicle_helpers.h"
 
 namespace {
@@ -182,6 +183,7 @@ void TForm1::BuildVehicleTab()
     connect(lbVeh, &QListWidget::itemDoubleClicked, this, [this] { btVehSelecClick(lbVeh); });
     connect(btVehSelec, &QPushButton::clicked, this, [this] { btVehSelecClick(btVehSelec); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+    connect(Button30, &QPushButton::clicked, this, [this] { Button30Click(Button30); });
     for (QLineEdit* e : {edJante, edAspect, edLargeur})
         connect(e, &QLineEdit::textChanged, this, [this, e] { edJanteChange(e); });
     for (QLineEdit* e : {edCyl, edRTcyl})
@@ -222,6 +224,15 @@ void TForm1::Button2Click(QObject*)
         speeds[i]->setText(done.speed);
         ratios[i]->setText(done.ratio);
     }
+}
+
+void TForm1::Button30Click(QObject*)
+{
+    // Modeless: the dialog keeps the values of its last use.
+    if (!Form2) return;
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
 }
 
 void TForm1::edJanteChange(QObject*)

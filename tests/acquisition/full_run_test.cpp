@@ -12,6 +12,8 @@
 #include "link/comport.h"
 #include "platform/application.h"
 #include "support/obd_simulator.h"
+#include "support/sim_connect.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -35,17 +37,6 @@ protected:
         form.reset();
         FinalizeMainUnitGlobals();
     }
-    static bool WaitUntil(const std::function<bool()>& cond, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms) return false;
-            vcl::TApplication::ProcessMessages();
-            QThread::msleep(1);
-        }
-        return true;
-    }
     void Mouse(QEvent::Type type, int x)
     {
         const QPointF local(x, 60);
@@ -64,11 +55,7 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     const auto simStart = std::chrono::steady_clock::now();
     sim->SetRpmProfile([&armedAt](double s) { return s < armedAt ? 900.0 : 900.0 + 3000.0 * (s - armedAt); });
     ASSERT_TRUE(sim->Start());
-    form->ComComboBox1->setEditText(sim->SlavePath());
-    form->cbIf->setCurrentIndex(1);
-    form->cbAltCom->setChecked(false);
-    form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(ConnectElm327(*form, *sim));
     ASSERT_TRUE(form->btWrpm->isEnabled());
 
     // The status trace empties itself past 300 lines: keep every line it shows.

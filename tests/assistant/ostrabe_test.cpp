@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "assistant/Ostrabemain.h"
+#include "assistant_support.h"
 #include "platform/application.h"
 #include "platform/sysutils.h"
 #include "support/scripted_services.h"
@@ -27,25 +28,6 @@ protected:
     {
         folder.Write(QStringLiteral("db/") + brand + QStringLiteral(".dat"), bytes);
     }
-    static QStringList Items(const QComboBox* cb)
-    {
-        QStringList out;
-        for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
-        return out;
-    }
-    // Chooses an item as the user does: selection, then the activation signal.
-    static void Choose(QComboBox* cb, const QString& text)
-    {
-        const int i = cb->findText(text, Qt::MatchExactly);
-        ASSERT_GE(i, 0) << qPrintable(text);
-        cb->setCurrentIndex(i);
-        emit cb->activated(i);
-    }
-    static QStringList Fields(const TForm1& f)
-    {
-        return {f.le1->text(), f.le2->text(), f.le3->text(), f.le4->text()};
-    }
-
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
 };
@@ -457,8 +439,9 @@ TEST_F(Assistant, WindowFrameNamesAndLayout)
         if (w->objectName().isEmpty() || !w->parentWidget() || w->isWindow()) continue;
         const QRect inside = w->parentWidget()->rect();
         EXPECT_TRUE(inside.contains(w->geometry())) << qPrintable(w->objectName());
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) {
             EXPECT_LE(w->sizeHint().width(), w->width()) << qPrintable(w->objectName());
+        }
     }
 
     Choose(f.cb1, QStringLiteral("Renault"));

@@ -124,10 +124,15 @@ TEST_F(DiagramTab, AddDeleteAndClearPoints)
     form->edDPow->setText("50");
     form->Button24->click();
     form->edDReg->setText("2000");
-    form->edDPow->setText("");   // added as typed, no check
+    form->edDPow->setText("6O");   // added as typed, no check
     form->Button24->click();
     EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "2000"}));
-    EXPECT_EQ(Lines(form->mePow), (QStringList{"50", ""}));
+    EXPECT_EQ(Lines(form->mePow), (QStringList{"50", "6O"}));
+    // After lines typed with a final line break, the point goes right below them.
+    form->meReg->setPlainText("1000\n2000\n");
+    form->edDReg->setText("3000");
+    form->Button24->click();
+    EXPECT_EQ(form->meReg->Lines(), (QStringList{"1000", "2000", "3000"}));
 
     // Each memo loses its own last line; an empty memo stays empty.
     form->meReg->setPlainText("1000\n2000\n3000\n");
@@ -177,6 +182,60 @@ TEST_F(DiagramTab, SourceFileOfACurveExportComputes)
     EXPECT_NEAR(form->Series1->XValue(0), 10.0, 1e-4);
     EXPECT_NEAR(form->Series1->YValue(0), 3.0902, 1e-4);
     EXPECT_EQ(Lines(form->meDpas).size(), 2);
+}
+
+// One curve of constant torque, 150 Nm, made from 1000 to 1050 rpm.
+void StoreConstantTorqueCurve()
+{
+    TCurveStore& s = CurveStore;
+    s.CurveCount = 1;
+    s.CoeffCount = 1;
+    s.CurveCoeffCounts[0] = 1;
+    s.CurveCoefficients[0][0] = 150;
+    s.CurveOwnRpmMin[0] = 1000;
+    s.CurveOwnRpmMax[0] = 1050;
+    s.CurveRpmMin = 1000;
+    s.CurveRpmMax = 1050;
+}
+
+TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveInCvEveryTenRpm)
+{
+    form->meReg->setPlainText("1\n2\n");
+    form->rbDKW->setChecked(true);   // the values are cv whatever the unit
+    form->Button29->click();
+    EXPECT_TRUE(form->meReg->Lines().isEmpty());   // empty store: nothing
+    EXPECT_TRUE(form->mePow->Lines().isEmpty());
+
+    StoreConstantTorqueCurve();
+    form->Button29->click();
+    EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "1010", "1020", "1030", "1040", "1050"}));
+    // 150 Nm x 1000 rpm / 7021 = 21.36 cv, kept to the tenth below: 21,3.
+    const QStringList pow = Lines(form->mePow);
+    ASSERT_EQ(pow.size(), 6);
+    EXPECT_EQ(pow[0], "21,3");
+    EXPECT_EQ(pow[5], "22,4");   // 22.43
+    EXPECT_FALSE(form->meReg->isHidden());
+    EXPECT_FALSE(form->mePow->isHidden());
+}
+
+TEST_F(DiagramTab, OvertakingWithoutDataTakesTheStoredCurve)
+{
+    TCurveStore& s = CurveStore;
+    StoreConstantTorqueCurve();
+    s.CurveOwnRpmMax[0] = 6000;
+    s.CurveRpmMax = 6000;
+    const char* gears[] = {"10", "20", "30", "0", "0", "0"};
+    for (int g = 0; g < 6; ++g) form->DiagramGearEdits()[g]->setText(gears[g]);
+    form->Edit5->setText("50");
+    form->Edit7->setText("60");
+    form->Button34->click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(Lines(form->meReg).size(), 501);
+    EXPECT_EQ(form->Series3->Count(), 501);
+    const QString t = form->lbResRepr->text();
+    EXPECT_TRUE(t.endsWith("s"));
+    EXPECT_NE(t, "0s");
+    EXPECT_NE(t, "60s");
 }
 
 TEST_F(DiagramTab, CalculerFillsChartResultsAndTopSpeed)

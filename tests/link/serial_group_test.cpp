@@ -22,6 +22,7 @@ TEST_F(SerialGroupTest, FormState)
     EXPECT_EQ(form->Button8->text(), QStringLiteral("Déconnecter"));
     EXPECT_EQ(form->cbAltCom->text(), QStringLiteral("Gestion COM alternative"));
     EXPECT_EQ(form->cbLog->text(), QStringLiteral("Sauvegarder log"));
+    EXPECT_EQ(form->GroupBox12->title(), QStringLiteral("Suivi données"));
     EXPECT_EQ(form->meData->Lines(), QStringList{QStringLiteral("#Varlim >> suivi des données")});
     EXPECT_EQ(form->Memo5->Lines(), QStringList{QStringLiteral("Varlim >> suivi des états")});
     EXPECT_EQ(form->btActiveDiag->parentWidget(), form->GroupBox12);

@@ -8,6 +8,7 @@
 #include "app/main1.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "vehicle/bvget.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ void CheckFits(QWidget* root)
             if (qobject_cast<QAbstractButton*>(w) && w->parentWidget()->inherits("QTabBar")) continue;
             EXPECT_LE(w->sizeHint().width(), w->width()) << name << " is clipped";
         }
-        if (qobject_cast<QLineEdit*>(w)) EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+        if (qobject_cast<QLineEdit*>(w)) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+        }
         if (w->parentWidget()->inherits("QGroupBox") || w->parentWidget() == root) {
             const QRect inner = w->parentWidget()->rect();
             EXPECT_TRUE(inner.contains(w->geometry())) << name << " leaves its container";
@@ -50,9 +53,10 @@ TEST(VehicleLayout, NothingClippedAndEditsNamed)
     // Every page of the editor fits the inner page control.
     for (const QWidget* p : pages)
         for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisibleTo(p))
+            if (w->isVisibleTo(p)) {
                 EXPECT_TRUE(p->rect().contains(w->geometry()))
                     << w->objectName().toStdString() << " in " << p->width() << "x" << p->height() << " at " << w->geometry().bottom();
+            }
     // Every page caption shows at once, without scrolling the tab bar.
     form.pagectrl->tabBar()->setUsesScrollButtons(false);
     EXPECT_LE(form.pagectrl->tabBar()->sizeHint().width(), form.pagectrl->width());
@@ -66,4 +70,11 @@ TEST(VehicleLayout, NothingClippedAndEditsNamed)
     EXPECT_FALSE(form.rbAero->isChecked() || form.rbFrot->isChecked() || form.rbEc->isChecked());
     EXPECT_FALSE(form.edRTmolD->isVisibleTo(&form));
     EXPECT_FALSE(form.edPerim->isVisibleTo(&form));
+}
+
+TEST(VehicleLayout, GearDialogNothingClippedAndEditsNamed)
+{
+    TForm2 dialog;
+    dialog.show();
+    CheckFits(&dialog);
 }

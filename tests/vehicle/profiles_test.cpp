@@ -488,6 +488,7 @@ TEST_F(Profiles, SelectionShowsTheWorkTabsAndNamesTheVehicle)
     Click("Clio");
     f.edR6->setText("0,7");
     f.Button21->setEnabled(true);
+    f.CheckBox2->setChecked(false);  // a stored curve drawn would enable the link again
     f.btVehSelecClick(f.btVehSelec);
     EXPECT_EQ(f.StatusBar->PanelText(0), QString::fromUtf8("Véhicule sélectionné : Clio"));
     EXPECT_TRUE(vcl::TabVisible(f.pagectrl, f.tsK));

@@ -1,0 +1,177 @@
+#include "curves/curve_draw.h"
+
+#include <algorithm>
+
+#include "platform/sysutils.h"
+
+namespace {
+
+using vcl::Extended;
+using vcl::FDiv;
+using vcl::Trunc;
+
+QString Whole(Extended v) { return vcl::IntToStr(Trunc(v)); }
+
+// Far points of a wild curve are kept within what the painter draws reliably;
+// they lie outside the image either way.
+int Pixel(long long v) { return static_cast<int>(std::clamp<long long>(v, -100000, 100000)); }
+
+void DrawPass(TCurveStore& store, const CurveReader& read, const CurveView& view, const QString& name, bool power)
+{
+    vcl::TCanvas& c = view.curves.canvas;
+    vcl::TCanvas& leg = view.legend.canvas;
+    const int h = view.curves.height;
+    const int rowHeight = view.legend.height / 8;
+    const int step = power ? 50 : 10;
+    const float scale = power ? store.CurveScalePower : store.CurveScaleTorque;
+    for (int k = 0; k < store.CurveCount; ++k) {
+        c.penColor = power ? CurvePowerColour(k) : CurveTorqueColour(k);
+        c.MoveTo(0, power ? 0 : 2 * h);
+        bool started = false;
+        for (long long rpm = Trunc(store.CurveRpmMin); rpm <= store.CurveRpmMax; rpm += step) {
+            if (!CurveCovers(store, k, rpm)) continue;
+            const long long x = Trunc((rpm - Extended(store.CurveRpmMin)) * store.CurveScaleRpm);
+            const long long y = Trunc(h - read(k, static_cast<int>(rpm), power) * scale);
+            // A curve starting inside the range starts at its first point.
+            if (!started && x > 0) c.MoveTo(Pixel(x), Pixel(y));
+            else c.LineTo(Pixel(x), Pixel(y));
+            started = true;
+        }
+        leg.penColor = c.penColor;
+        if (k == store.CurveCount - 1) leg.TextOut(30, k * rowHeight, name);
+        const int swatch = k * rowHeight + (power ? 4 : 9);
+        leg.MoveTo(1, swatch);
+        leg.LineTo(28, swatch);
+    }
+}
+
+// Black, solid, 1 pixel.
+void PlainPen(vcl::TCanvas& c)
+{
+    c.penColor = Qt::black;
+    c.penStyle = Qt::SolidLine;
+    c.penWidth = 1;
+}
+
+void GridPen(vcl::TCanvas& c)
+{
+    c.penColor = QColor(128, 128, 128);
+    c.penStyle = Qt::DotLine;
+}
+
+void DrawAxes(const TCurveStore& store, const CurveView& view, bool grid, float topPower)
+{
+    vcl::TCanvas& c = view.axes.canvas;
+    const int w = view.axes.width, h = view.axes.height, b = h - 20;
+    PlainPen(c);
+    c.Rectangle(-1, -1, w + 1, h + 1);
+    for (int i = 1; i <= 10; ++i) {
+        const Extended at = b - i * Extended(topPower) * 0.1L * store.CurveScalePower;
+        const int y = Pixel(Trunc(at));
+        c.MoveTo(27, y);
+        c.LineTo(30, y);
+        if (grid) {
+            GridPen(c);
+            c.LineTo(w - 30, y);
+            PlainPen(c);
+        }
+        c.TextOut(1, Pixel(Trunc(at - 7)), Whole(i * Extended(topPower) * 0.01L));
+    }
+    for (int j = 1; j <= 10; ++j) {
+        const Extended at = b - j * Extended(store.CurveTorqueMax) * 0.1L * store.CurveScaleTorque;
+        const int y = Pixel(Trunc(at));
+        c.MoveTo(w - 27, y);
+        c.LineTo(w - 30, y);
+        c.TextOut(w - 27, Pixel(Trunc(at - 7)), Whole(j * Extended(store.CurveTorqueMax) * 0.01L));
+    }
+    const long long span = Trunc(Extended(store.CurveRpmMax) - store.CurveRpmMin);
+    for (int j = 0; j <= 9; ++j) {
+        const long long o = j * span / 10;
+        const int x = Pixel(Trunc(o * Extended(store.CurveScaleRpm) + 30));
+        c.MoveTo(x, b);
+        c.LineTo(x, h - 17);
+        if (grid) {
+            GridPen(c);
+            c.LineTo(x, 1);
+            PlainPen(c);
+        }
+        c.TextOut(Pixel(Trunc(o * Extended(store.CurveScaleRpm) + 18)), h - 15, Whole(o + Extended(store.CurveRpmMin)));
+    }
+    c.MoveTo(30, 0);
+    c.LineTo(30, b);
+    c.LineTo(w - 30, b);
+    c.LineTo(w - 30, 0);
+}
+
+} // namespace
+
+QColor CurvePowerColour(int k)
+{
+    if (k >= 6) return QColor(0, 0, 150);
+    const int h = 40 * k + 40;
+    return QColor(h, h, 255);
+}
+
+QColor CurveTorqueColour(int k)
+{
+    if (k >= 6) return QColor(150, 0, 0);
+    const int h = 40 * k + 40;
+    return QColor(255, h, h);
+}
+
+void BlankCurveImages(const CurveView& view)
+{
+    for (const CurveImage* img : {&view.axes, &view.curves, &view.legend}) {
+        img->canvas.penWidth = 1;
+        img->canvas.penStyle = Qt::SolidLine;
+        img->canvas.Rectangle(-1, -1, img->width + 1, img->height + 1);
+    }
+}
+
+void ShowCurves(TCurveStore& store, const CurveReader& read, const CurveView& view, const ShowCurvesOptions& options,
+                bool newMaximum)
+{
+    store.CurveScaleRpm = vcl::Single(FDiv(view.curves.width, Extended(store.CurveRpmMax) - store.CurveRpmMin));
+    store.CurveScaleTorque = vcl::Single(FDiv(view.curves.height, store.CurveTorqueMax));
+    store.CurveScalePower = vcl::Single(FDiv(view.curves.height, store.CurvePowerMax));
+
+    view.curves.canvas.penWidth = 2;
+    view.legend.canvas.penWidth = 2;
+    if (options.power) DrawPass(store, read, view, options.vehicleName, true);
+    if (options.torque) DrawPass(store, read, view, options.vehicleName, false);
+    view.curves.canvas.penWidth = 1;
+    view.legend.canvas.penWidth = 1;
+
+    const Extended pmax = store.CurvePowerMax, cmax = store.CurveTorqueMax;
+    const Extended np = store.CurvePowerMaxRpm, nc = store.CurveTorqueMaxRpm, cp = store.CurveTorqueAtPowerMax;
+    const auto& set = options.setStat;
+    set(CurveStat::Pmax, Whole(pmax * 0.1L) + QStringLiteral("cv (") + Whole(pmax / 13.6L) + QStringLiteral("kW) - ") +
+                             Whole(np) + QStringLiteral("tr/mn"));
+    set(CurveStat::Cmax, Whole(cmax * 0.1L) + QStringLiteral("Nm - ") + Whole(nc) + QStringLiteral("tr/mn"));
+    set(CurveStat::Elasticite, vcl::FloatToStr(Trunc(FDiv(FDiv(np * 100, nc) * cp, cmax)) * 0.01L));
+    set(CurveStat::PCratio, Whole(FDiv(100 * cp, cmax)) + QStringLiteral("%"));
+    set(CurveStat::MeanPsi,
+        vcl::FloatToStr(Trunc(FDiv(cmax * 1.256L, options.displacement() * 0.01L)) * 0.1L) + QStringLiteral("bar"));
+    {
+        const QString cvPerLitre = Whole(FDiv(pmax * 0.1L, options.displacement() * 0.001L));
+        const QString kwPerLitre = Whole(FDiv(pmax / 13.6L, options.displacement() * 0.001L));
+        set(CurveStat::Pspe, cvPerLitre + QStringLiteral("cv/L (") + kwPerLitre + QStringLiteral("kW/L)"));
+    }
+    set(CurveStat::Cspe, Whole(FDiv(cmax * 0.1L, options.displacement() * 0.001L)) + QStringLiteral("Nm/L"));
+
+    // Mean power of the last curve over the common range, every 10 rpm.
+    float sum = 0, top = 0;
+    int samples = 0;
+    for (long long rpm = Trunc(store.CurveRpmMin); rpm <= store.CurveRpmMax; rpm += 10) {
+        if (!CurveCovers(store, store.CurveCount - 1, rpm)) continue;
+        const float p = vcl::Single(read(store.CurveCount - 1, static_cast<int>(rpm), true));
+        if (p > top) top = p;
+        sum = vcl::Single(Extended(sum) + p);
+        ++samples;
+    }
+    const float ratio = vcl::Single(FDiv(vcl::Single(FDiv(sum, top)), samples));
+    set(CurveStat::CoeffRempl, Whole(Extended(ratio) * 100) + QStringLiteral("%"));
+    set(CurveStat::PowEff, vcl::FloatToStr(Trunc(Extended(ratio) * top) * 0.1L) + QStringLiteral("cv"));
+
+    if (newMaximum) DrawAxes(store, view, options.grid, top);
+}
