@@ -14,6 +14,8 @@ struct LineCase {
     const char* value;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class ValueFileLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ValueFileLine, SplitsIntoEngineSpeedAndValue)
@@ -444,6 +446,8 @@ struct CheckCase {
     const char* gear;
     OvertakingCheck expected;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.start << " to " << c.target << " in " << c.gear; }
 
 class OvertakingChecks : public ::testing::TestWithParam<CheckCase> {};
 

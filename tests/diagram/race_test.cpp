@@ -416,14 +416,21 @@ TEST_F(RaceWindow, ClosingTheMainWindowDuringARaceEndsTheProgram)
     race->show();
     race->cb1000m->setChecked(false);
     QTimer::singleShot(0, race.get(), [this] { race->Button1->click(); });
-    QTimer::singleShot(300, form.get(), [this] { form->close(); });
+    // The main window is closed once the race has made 20 steps.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, form.get(), [this, &closer] {
+        if (race->StepCount() < 20) return;
+        closer.stop();
+        form->close();
+    });
+    closer.start(0);
     // Safety nets: a race that did not end would hold the loop.
-    QTimer::singleShot(5000, qApp, [] { AnimationRunning = false; });
-    QTimer::singleShot(6000, qApp, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(8000, qApp, [] { AnimationRunning = false; });
+    QTimer::singleShot(9000, qApp, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(race->Racing());
-    EXPECT_GT(race->StepCount(), 10);
-    EXPECT_LT(race->StepCount(), 450);   // it ended soon after the close, at 0.3 s
+    EXPECT_GE(race->StepCount(), 20);
+    EXPECT_LT(race->StepCount(), 40);   // it ended right after the close
 }
 
 } // namespace
