@@ -165,7 +165,3 @@ void TForm4::ShowStep(const DragRace& race, const QStringList& linesA, const QSt
     }
 }
 
-TForm4::~TForm4()
-{
-    if (Form4 == this) Form4 = nullptr;
-}
