@@ -28,8 +28,12 @@ TForm3::TForm3(QWidget* parent) : vcl::TForm(parent)
     Chart1->LeftAxis().SetTitle(QStringLiteral("RPM"));
     Chart1->LeftAxis().SetGrid(false);
     Chart1->RightAxis().SetTitle(QStringLiteral("mBar"));
-    for (vcl::TChartAxis* axis : {&Chart1->BottomAxis(), &Chart1->LeftAxis(), &Chart1->RightAxis()})
+    // Round graduations, and bounds that move only when the points pass one:
+    // an hour of points keeps its view steady.
+    for (vcl::TChartAxis* axis : {&Chart1->BottomAxis(), &Chart1->LeftAxis(), &Chart1->RightAxis()}) {
         axis->SetRoundGraduations(true);
+        axis->SetRoundBounds(true);
+    }
     Series1 = Chart1->AddSeries("Series1", QStringLiteral("RPM"), vcl::TChartSeries::Kind::Line);
     Series1->SetColor(Qt::red);
     Series1->SetKeepXAscending(true);

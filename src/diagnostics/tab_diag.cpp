@@ -83,9 +83,9 @@ void TForm1::BuildLiveGroups(QWidget* t)
     Button15 = vcl::MakeButton(GroupBox18, "Button15", QStringLiteral("Activer"), 8, 59, 90, 23);
 
     GroupBox19 = vcl::MakeGroup(t, "GroupBox19", QStringLiteral("Consommation instantannée"), 666, 4, 185, 88);
-    Label75 = vcl::MakeLabel(GroupBox19, "Label75", QStringLiteral("Litres/h :"), 3, 20, 53, 17);
+    lbCapLh = vcl::MakeLabel(GroupBox19, "lbCapLh", QStringLiteral("Litres/h :"), 3, 20, 53, 17);
     lbCh = value(GroupBox19, "lbCh", "0", 55, 20, 130);
-    Label76 = vcl::MakeLabel(GroupBox19, "Label76", QStringLiteral("Litres/100km :"), 8, 39, 90, 17);
+    lbCapL100 = vcl::MakeLabel(GroupBox19, "lbCapL100", QStringLiteral("Litres/100km :"), 8, 39, 90, 17);
     lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 82);
     Button16 = vcl::MakeButton(GroupBox19, "Button16", QStringLiteral("Activer"), 8, 59, 90, 23);
 
@@ -93,23 +93,23 @@ void TForm1::BuildLiveGroups(QWidget* t)
     Label85 = vcl::MakeLabel(g, "Label85", QStringLiteral("Mesure d'accélération :"), 8, 18, 140, 17);
     lbAcc = value(g, "lbAcc", "0m/s²", 150, 18, 220);
     Button17 = vcl::MakeButton(g, "Button17", QStringLiteral("Remise à 0"), 8, 36, 88, 21);
-    Label89 = vcl::MakeLabel(g, "Label89", QStringLiteral("max :"), 112, 37, 36, 17);
+    lbCapMaxAcc = vcl::MakeLabel(g, "lbCapMaxAcc", QStringLiteral("max :"), 112, 37, 36, 17);
     lbMaxAcc = value(g, "lbMaxAcc", "0m/s²", 150, 37, 220);
 
     rb0100 = vcl::MakeRadio(g, "rb0100", QStringLiteral("0-100"), 8, 58, 70, 19, true);
     rbDea = vcl::MakeRadio(g, "rbDea", QStringLiteral("De"), 8, 78, 46, 19);
     edDe = vcl::MakeEdit(g, "edDe", QStringLiteral("80"), 56, 77, 36, 21, nullptr, QStringLiteral("Vitesse de départ"));
-    Label91 = vcl::MakeLabel(g, "Label91", QStringLiteral("à"), 94, 80, 12, 17);
+    lbCapDeA = vcl::MakeLabel(g, "lbCapDeA", QStringLiteral("à"), 94, 80, 12, 17);
     edA = vcl::MakeEdit(g, "edA", QStringLiteral("120"), 108, 77, 40, 21, nullptr, QStringLiteral("Vitesse d'arrivée"));
-    Label92 = vcl::MakeLabel(g, "Label92", QStringLiteral("km/h"), 152, 80, 34, 17);
+    lbCapDeAUnit = vcl::MakeLabel(g, "lbCapDeAUnit", QStringLiteral("km/h"), 152, 80, 34, 17);
     rb400m = vcl::MakeRadio(g, "rb400m", QStringLiteral("400m DA"), 8, 100, 90, 19);
     rb1000m = vcl::MakeRadio(g, "rb1000m", QStringLiteral("1000m DA"), 100, 100, 90, 19);
     rbLance = vcl::MakeRadio(g, "rbLance", QString(), 8, 122, 20, 19);
     rbLance->setAccessibleName(QStringLiteral("Distance lancée"));
     edM = vcl::MakeEdit(g, "edM", QStringLiteral("1000"), 30, 121, 46, 21, nullptr, QStringLiteral("Distance lancée (m)"));
-    Label93 = vcl::MakeLabel(g, "Label93", QStringLiteral("m depuis"), 80, 124, 56, 17);
+    lbCapLance = vcl::MakeLabel(g, "lbCapLance", QStringLiteral("m depuis"), 80, 124, 56, 17);
     edMA = vcl::MakeEdit(g, "edMA", QStringLiteral("50"), 138, 121, 40, 21, nullptr, QStringLiteral("Vitesse lancée"));
-    Label94 = vcl::MakeLabel(g, "Label94", QStringLiteral("km/h"), 182, 124, 34, 17);
+    lbCapLanceUnit = vcl::MakeLabel(g, "lbCapLanceUnit", QStringLiteral("km/h"), 182, 124, 34, 17);
     cbBeep = vcl::MakeCheckBox(g, "cbBeep", QStringLiteral("Emettre un signal sonore au"), 8, 148, 212, 17, true);
     Label86 = vcl::MakeLabel(g, "Label86", QStringLiteral("début et à la fin de la mesure"), 26, 166, 180, 17);
     Button18 = vcl::MakeButton(g, "Button18", QStringLiteral("Démarrer"), 226, 160, 144, 27);
@@ -136,15 +136,15 @@ void TForm1::BuildLiveGroups(QWidget* t)
 
 void TForm1::BuildBoostGroup(QWidget* t)
 {
-    QWidget* g = GroupBox21 = vcl::MakeGroup(
-        t, "GroupBox21", QStringLiteral("Graphe alternatif en fonction du temps : Régime surpression"), 478, 292, 373, 98);
+    QWidget* g = gbBoostGraph = vcl::MakeGroup(
+        t, "gbBoostGraph", QStringLiteral("Graphe alternatif en fonction du temps : Régime surpression"), 478, 292, 373, 98);
     Button31 = vcl::MakeButton(g, "Button31", QStringLiteral("Afficher"), 8, 20, 80, 23);
     Button32 = vcl::MakeButton(g, "Button32", QStringLiteral("RAZ"), 92, 20, 80, 23);
-    Label95 = vcl::MakeLabel(g, "Label95", QStringLiteral("Pression atmo (mBar)"), 180, 23, 140, 17);
-    edGPatm = vcl::MakeEdit(g, "edGPatm", QStringLiteral("1070"), 320, 21, 50, 21, Label95);
+    lbCapPatm = vcl::MakeLabel(g, "lbCapPatm", QStringLiteral("Pression atmo (mBar)"), 180, 23, 140, 17);
+    edGPatm = vcl::MakeEdit(g, "edGPatm", QStringLiteral("1070"), 320, 21, 50, 21, lbCapPatm);
     Button33 = vcl::MakeButton(g, "Button33", QStringLiteral("Auto"), 290, 46, 80, 23);
-    Label96 = vcl::MakeLabel(g, "Label96", QStringLiteral("Surpression max"), 8, 73, 112, 17);
-    Edit6 = vcl::MakeEdit(g, "Edit6", QStringLiteral("1200"), 120, 70, 56, 21, Label96);
+    lbCapBoostMax = vcl::MakeLabel(g, "lbCapBoostMax", QStringLiteral("Surpression max"), 8, 73, 112, 17);
+    Edit6 = vcl::MakeEdit(g, "Edit6", QStringLiteral("1200"), 120, 70, 56, 21, lbCapBoostMax);
     cbBarAlert = vcl::MakeCheckBox(g, "cbBarAlert", QStringLiteral("Activer Alerte"), 182, 72, 110, 17);
 
     QObject::connect(Button31, &QPushButton::clicked, this, [this] { Button31Click(Button31); });

@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QValueAxis>
@@ -93,6 +94,12 @@ void TChartAxis::SetIncrement(double step)
 void TChartAxis::SetRoundGraduations(bool on)
 {
     round_ = on;
+    chart_->Changed();
+}
+
+void TChartAxis::SetRoundBounds(bool on)
+{
+    roundBounds_ = on;
     chart_->Changed();
 }
 
@@ -327,6 +334,11 @@ TChart::TChart(QWidget* parent, const char* name) : QWidget(parent)
     chart_ = new QChart();
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->legend()->setAlignment(Qt::AlignRight);
+    // Graduation labels with the system's decimal separator.
+    QLocale numbers = DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::French) : QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart_->setLocale(numbers);
+    chart_->setLocalizeNumbers(true);
     chart_->setMargins(QMargins(2, 2, 2, 2));
     view_ = new ZoomingView(chart_, this, &OnDblClick);
     view_->setObjectName(QString::fromLatin1(name) + QStringLiteral("View"));
@@ -345,7 +357,7 @@ TChart::TChart(QWidget* parent, const char* name) : QWidget(parent)
     right_.reset(new TChartAxis(this, right));
     right->setVisible(false);
     for (QValueAxis* a : {bottom, left, right}) {
-        a->setLabelFormat(QStringLiteral("%g"));
+        a->setLabelFormat(QStringLiteral("%.6g"));
         // A zoom moves the visible range: show that range's points in detail.
         QObject::connect(a, &QValueAxis::rangeChanged, this, [this] {
             if (!syncing_) Changed();
@@ -409,13 +421,15 @@ void TChart::resizeEvent(QResizeEvent* e)
 
 namespace {
 
-// A round step (1, 2 or 5 times a power of ten) for about eight graduations.
+// A round step (1, 2 or 5 times a power of ten) for about six graduations.
 double RoundStep(double span)
 {
-    const double raw = span / 8;
-    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / decade;
-    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * decade;
+    const double rough = span / 6;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = decade;
+    for (double m : {2.0, 5.0, 10.0})
+        if (rough > step) step = decade * m;
+    return step;
 }
 
 } // namespace
@@ -453,7 +467,7 @@ void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
         }
         if (lo > hi) { lo = 0; hi = horizontal ? 100 : 1; }
         if (lo == hi) { lo -= 1; hi += 1; }
-        if (axis.round_ && axis.increment_ <= 0) {
+        if (axis.roundBounds_ && axis.increment_ <= 0) {
             // Out to the graduations around the points: a growing series moves
             // the bounds only when it passes one.
             const double step = RoundStep(hi - lo);
@@ -467,13 +481,16 @@ void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
         SetAxisRange(axis, axis.min_, axis.max_);
     }
     const double span = axis.axis_->max() - axis.axis_->min();
-    double wanted = axis.increment_;
-    if (wanted <= 0 && axis.round_ && span > 0) wanted = RoundStep(span);
-    // Each change relays the chart out: set only what differs.
-    if (wanted > 0 && span > 0) {
-        double step = wanted;
+    // Labels along the bottom need about 30 pixels each to stay apart.
+    const double width = chart_->plotArea().width();
+    const double most = horizontal && width > 0 ? std::max(2.0, std::min(40.0, width / 30)) : 40;
+    double increment = axis.increment_;
+    if (increment <= 0 && axis.round_ && span > 0) increment = RoundStep(span);
+    // Each change lays the chart out again: set only what differs.
+    if (increment > 0 && span > 0) {
+        double step = increment;
         // Too many graduations would hide each other: keep every k-th.
-        while (span / step > 40) step *= 2;
+        while (span / step > most) step *= 2;
         const double anchor = std::ceil(axis.axis_->min() / step) * step;
         if (axis.axis_->tickType() != QValueAxis::TicksDynamic) axis.axis_->setTickType(QValueAxis::TicksDynamic);
         if (axis.axis_->tickAnchor() != anchor) axis.axis_->setTickAnchor(anchor);

@@ -40,12 +40,15 @@ public:
     // Desired distance between graduations; 0 lets the chart choose.
     void SetIncrement(double step);
     double Increment() const { return increment_; }
-    // Without an increment of its own, graduations at round steps (1, 2 or 5
-    // times a power of ten, about eight of them) rather than a fixed count of
-    // evenly spread ones; automatic bounds then reach out to the graduations
-    // around the points.
+    // Without a desired increment, graduations at round values (1, 2 or 5
+    // times a power of ten) instead of evenly spread ones; the range is kept.
     void SetRoundGraduations(bool on);
     bool RoundGraduations() const { return round_; }
+    // Automatic bounds out to the round graduations around the points, so
+    // that a growing series moves them only when it passes one (and the view
+    // is laid out again that seldom).
+    void SetRoundBounds(bool on);
+    bool RoundBounds() const { return roundBounds_; }
     void SetTitle(const QString& title);
     QString Title() const { return title_; }
     void SetGrid(bool on);
@@ -64,6 +67,7 @@ private:
     double min_ = 0, max_ = 100;
     double increment_ = 0;
     bool round_ = false;
+    bool roundBounds_ = false;
     QString title_;
     bool grid_ = true;
 };

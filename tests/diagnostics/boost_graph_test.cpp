@@ -208,7 +208,7 @@ TEST_F(BoostGraph, LongFeedReachesTheViewDecimated)
     EXPECT_EQ(graph->Chart1->LeftAxis().VisibleMaximum(), 6000.0);
     EXPECT_EQ(graph->Chart1->RightAxis().VisibleMinimum(), -100.0);
     EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickType(), QValueAxis::TicksDynamic);
-    EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickInterval(), 100.0);
+    EXPECT_EQ(graph->Chart1->RightAxis().Axis()->tickInterval(), 200.0);
     graph->show();
     QCoreApplication::processEvents();
     if (!qEnvironmentVariableIsEmpty("VARLIM_GRAB")) graph->grab().save(qEnvironmentVariable("VARLIM_GRAB"));

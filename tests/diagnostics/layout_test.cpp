@@ -80,7 +80,7 @@ TEST_F(DiagLayout, FormDefaults)
     EXPECT_FALSE(form->cbBarAlert->isChecked());
     EXPECT_EQ(form->accTimer->interval(), 1000);
     EXPECT_FALSE(form->accTimer->Enabled());
-    EXPECT_EQ(form->GroupBox21->title(), QStringLiteral("Graphe alternatif en fonction du temps : Régime surpression"));
+    EXPECT_EQ(form->gbBoostGraph->title(), QStringLiteral("Graphe alternatif en fonction du temps : Régime surpression"));
 }
 
 } // namespace
