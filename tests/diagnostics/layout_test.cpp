@@ -54,7 +54,13 @@ TEST_F(DiagLayout, NothingClippedAndEditsNamed)
     EXPECT_EQ(form->Memo6->Lines(), QStringList{QStringLiteral("Memo6")});
     // The engine-speed alert lies on the acquisition tab, clear of its group.
     EXPECT_EQ(form->cbShift->parentWidget(), form->TabSheet3);
-    EXPECT_FALSE(form->cbShift->geometry().intersects(form->gbAcquisition->geometry()));
+    for (QWidget* alert : {static_cast<QWidget*>(form->cbShift), static_cast<QWidget*>(form->Edit2)}) {
+        for (QWidget* other : form->TabSheet3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == form->cbShift || other == form->Edit2 || !other->isVisibleTo(form->TabSheet3)) continue;
+            EXPECT_FALSE(alert->geometry().intersects(other->geometry()))
+                << alert->objectName().toStdString() << " / " << other->objectName().toStdString();
+        }
+    }
     EXPECT_LE(form->cbShift->sizeHint().width(), form->cbShift->width());
 }
 
