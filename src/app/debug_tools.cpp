@@ -43,6 +43,9 @@ void TForm1::DebugAutoSelect()
     lbVeh->setCurrentRow(24);
     lbVehClick(nullptr);
     btVehSelecClick(nullptr);
+    cbMax->setChecked(true);
+    Button29Click(nullptr);
+    Button28Click(nullptr);
 }
 
 void TForm1::Button13Click(QObject*)

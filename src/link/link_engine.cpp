@@ -144,7 +144,9 @@ void LinkEngine::ProcessReply(QByteArray data, const ReplyToken& token)
 
     if (HandleLinkReply(data, token)) return;
 
-    if (d.GearCaptureOn) GearCaptureStep(data);
+    // A mOByDic acknowledgement is the first half of a request still under way:
+    // a capture request sent now would cut across it and the exchange would stop.
+    if (d.GearCaptureOn && token != QLatin1String("MOBYACK")) GearCaptureStep(data);
     if (streaming &&
         EngineSpeedStep(data, token == QLatin1String("LV0_WARN"), token == QLatin1String("MOBYFALSEREQ")))
         return;

@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QValueAxis>
@@ -85,6 +86,12 @@ void TChartAxis::SetMinMax(double min, double max)
 void TChartAxis::SetIncrement(double step)
 {
     increment_ = step;
+    chart_->Changed();
+}
+
+void TChartAxis::SetRoundGraduations(bool on)
+{
+    round_ = on;
     chart_->Changed();
 }
 
@@ -266,6 +273,11 @@ TChart::TChart(QWidget* parent, const char* name) : QWidget(parent)
     chart_ = new QChart();
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->legend()->setAlignment(Qt::AlignRight);
+    // Graduation labels with the system's decimal separator.
+    QLocale numbers = DecimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::French) : QLocale::c();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart_->setLocale(numbers);
+    chart_->setLocalizeNumbers(true);
     chart_->setMargins(QMargins(2, 2, 2, 2));
     view_ = new ZoomingView(chart_, this, &OnDblClick);
     view_->setObjectName(QString::fromLatin1(name) + QStringLiteral("View"));
@@ -284,7 +296,7 @@ TChart::TChart(QWidget* parent, const char* name) : QWidget(parent)
     right_.reset(new TChartAxis(this, right));
     right->setVisible(false);
     for (QValueAxis* a : {bottom, left, right}) {
-        a->setLabelFormat(QStringLiteral("%g"));
+        a->setLabelFormat(QStringLiteral("%.6g"));
         // A zoom moves the visible range: show that range's points in detail.
         QObject::connect(a, &QValueAxis::rangeChanged, this, [this] {
             if (!syncing_) Changed();
@@ -371,10 +383,21 @@ void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
         axis.axis_->setRange(axis.min_, axis.max_);
     }
     const double span = axis.axis_->max() - axis.axis_->min();
-    if (axis.increment_ > 0 && span > 0) {
-        double step = axis.increment_;
+    // Labels along the bottom need about 30 pixels each to stay apart.
+    const double width = chart_->plotArea().width();
+    const double most = horizontal && width > 0 ? std::max(2.0, std::min(40.0, width / 30)) : 40;
+    double increment = axis.increment_;
+    if (increment <= 0 && axis.round_ && span > 0) {
+        const double rough = span / 6;
+        const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+        increment = decade;
+        for (double m : {2.0, 5.0, 10.0})
+            if (rough > increment) increment = decade * m;
+    }
+    if (increment > 0 && span > 0) {
+        double step = increment;
         // Too many graduations would hide each other: keep every k-th.
-        while (span / step > 40) step *= 2;
+        while (span / step > most) step *= 2;
         axis.axis_->setTickType(QValueAxis::TicksDynamic);
         axis.axis_->setTickAnchor(std::ceil(axis.axis_->min() / step) * step);
         axis.axis_->setTickInterval(step);

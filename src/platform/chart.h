@@ -40,6 +40,10 @@ public:
     // Desired distance between graduations; 0 lets the chart choose.
     void SetIncrement(double step);
     double Increment() const { return increment_; }
+    // Without a desired increment, graduations at round values (1, 2 or 5
+    // times a power of ten) instead of evenly spread ones; the range is kept.
+    void SetRoundGraduations(bool on);
+    bool RoundGraduations() const { return round_; }
     void SetTitle(const QString& title);
     QString Title() const { return title_; }
     void SetGrid(bool on);
@@ -57,6 +61,7 @@ private:
     bool automatic_ = true;
     double min_ = 0, max_ = 100;
     double increment_ = 0;
+    bool round_ = false;
     QString title_;
     bool grid_ = true;
 };

@@ -348,3 +348,40 @@ int AddSorted(QListWidget* list, const QString& text)
 }
 
 } // namespace vcl
+
+#include <QPainter>
+
+namespace vcl {
+
+TShape::TShape(QWidget* parent) : QWidget(parent) {}
+
+void TShape::SetBrushColor(const QColor& c)
+{
+    brush_ = c;
+    update();
+}
+
+void TShape::SetPenColor(const QColor& c)
+{
+    pen_ = c;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), brush_);
+    p.setPen(pen_);
+    p.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+TShape* MakeShape(QWidget* parent, const char* name, int x, int y, int w, int h, const QColor& brush, const QColor& pen)
+{
+    auto* s = new TShape(parent);
+    s->SetBrushColor(brush);
+    s->SetPenColor(pen);
+    Place(s, name, x, y, w, h);
+    return s;
+}
+
+} // namespace vcl

@@ -131,3 +131,25 @@ void SortItems(QListWidget* list);
 // Adds an item at its sorted place; returns its row.
 int AddSorted(QListWidget* list, const QString& text);
 }
+
+namespace vcl {
+
+// A filled rectangle with a one-pixel border, as the class library's TShape.
+class TShape : public QWidget {
+public:
+    explicit TShape(QWidget* parent = nullptr);
+    void SetBrushColor(const QColor& c);
+    QColor BrushColor() const { return brush_; }
+    void SetPenColor(const QColor& c);
+    QColor PenColor() const { return pen_; }
+protected:
+    void paintEvent(QPaintEvent* e) override;
+private:
+    QColor brush_ = Qt::white;
+    QColor pen_ = Qt::black;
+};
+
+TShape* MakeShape(QWidget* parent, const char* name, int x, int y, int w, int h, const QColor& brush = Qt::white,
+                  const QColor& pen = Qt::black);
+
+} // namespace vcl

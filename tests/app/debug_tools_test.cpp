@@ -226,6 +226,11 @@ TEST(DebugAutoSelection, LoadsAndSelectsThe25thVehicleOfTheList)
     EXPECT_TRUE(form.StatusBar->PanelText(0).endsWith(QStringLiteral("V25")));
     EXPECT_EQ(form.edRv3->text(), QStringLiteral("20,73"));
     EXPECT_TRUE(vcl::TabVisible(form.PageControl1, form.TabSheet3));
+    // Then the diagram with "Max", from the stored curves (none here: no data, no result).
+    EXPECT_TRUE(form.cbMax->isChecked());
+    EXPECT_TRUE(form.meReg->Lines().isEmpty());
+    EXPECT_TRUE(form.meDpas->Lines().isEmpty());
+    EXPECT_TRUE(form.Button37->isEnabled());
 }
 
 } // namespace

@@ -179,6 +179,24 @@ TEST_F(EngineTest, GearCaptureHandsOverWholeAnswersAndAlternatesRequests)
     EXPECT_FALSE(d->GearCaptureSawSpeed);
 }
 
+TEST_F(EngineTest, GearCaptureOnMobyWaitsForTheDataFrame)
+{
+    Plug(FakeMoby(2000), false);
+    Connect();
+    port->PumpAll();
+    ASSERT_TRUE(d->ObdOnline);
+    QList<QByteArray> readings;
+    engine.On.GearCaptureReading = [&readings](const QByteArray& data) { readings << data; };
+    d->GearCaptureOn = true;
+    engine.SendCommand("010d\r");
+    for (int i = 0; i < 8; ++i) port->Pump();
+    // Speed and engine speed keep alternating: no request cuts across an acknowledgement.
+    ASSERT_GE(readings.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(readings[i].left(4), QByteArray(i % 2 == 0 ? "410d" : "410c")) << i;
+    EXPECT_EQ(readings[1], QByteArray("410c1f40"));
+}
+
 TEST_F(EngineTest, PressureReadingIsReportedOnce)
 {
     ElmOnline();

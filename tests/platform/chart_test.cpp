@@ -162,3 +162,69 @@ TEST(Chart, LegendListsActiveTitledSeries)
     EXPECT_EQ(a->View()->pen().width(), 2);
     EXPECT_EQ(a->View()->pen().color(), QColor(Qt::black));
 }
+
+TEST(Chart, RoundGraduationsKeepTheRange)
+{
+    TChart chart(nullptr, "Chart1");
+    TChartSeries* s = chart.AddSeries("Series1", QStringLiteral("a"));
+    s->AddXY(0, -0.14);
+    s->AddXY(1, 5.08);
+    TChartAxis& left = chart.LeftAxis();
+    left.SetRoundGraduations(true);
+    chart.Refresh();
+    EXPECT_EQ(left.VisibleMinimum(), -0.14);
+    EXPECT_EQ(left.VisibleMaximum(), 5.08);
+    EXPECT_EQ(left.Axis()->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_DOUBLE_EQ(left.Axis()->tickInterval(), 1.0);
+    EXPECT_DOUBLE_EQ(left.Axis()->tickAnchor(), 0.0);
+    // A desired increment wins over round graduations.
+    left.SetIncrement(0.5);
+    chart.Refresh();
+    EXPECT_DOUBLE_EQ(left.Axis()->tickInterval(), 0.5);
+}
+
+TEST(Chart, BottomLabelsKeepApartOnANarrowChart)
+{
+    TChart chart(nullptr, "Chart1");
+    chart.resize(300, 200);
+    chart.show();
+    TChartSeries* s = chart.AddSeries("Series1", QStringLiteral("a"));
+    s->AddXY(0, 0);
+    s->AddXY(200, 1);
+    chart.BottomAxis().SetIncrement(10);
+    QApplication::processEvents();
+    chart.Refresh();
+    const double width = chart.Chart()->plotArea().width();
+    ASSERT_GT(width, 0);
+    const double interval = chart.BottomAxis().Axis()->tickInterval();
+    EXPECT_GE(interval, 20.0);
+    EXPECT_LE(200 / interval, width / 30);
+}
+
+TEST(Chart, GraduationLabelsUseTheDecimalSeparator)
+{
+    TChart chart(nullptr, "Chart1");
+    EXPECT_TRUE(chart.Chart()->localizeNumbers());
+    EXPECT_EQ(chart.Chart()->locale().toString(2.5, 'g', 6), QStringLiteral("2,5"));
+    EXPECT_EQ(chart.Chart()->locale().toString(1500.0, 'g', 6), QStringLiteral("1500"));
+}
+
+TEST(Chart, GraduationLabelsAreDrawn)
+{
+    TChart chart(nullptr, "Chart1");
+    chart.resize(300, 200);
+    TChartSeries* s = chart.AddSeries("Series1", QStringLiteral("a"));
+    s->AddXY(0, 0);
+    s->AddXY(100, 2.5);
+    chart.show();
+    QApplication::processEvents();
+    chart.Refresh();
+    // The strip left of the plot holds the labels' dark pixels.
+    const QImage img = chart.grab().toImage();
+    const QRectF plot = chart.Chart()->plotArea();
+    int dark = 0;
+    for (int x = 0; x < static_cast<int>(plot.left()) - 4; ++x)
+        for (int y = static_cast<int>(plot.top()); y < static_cast<int>(plot.bottom()); ++y)
+            if (qGray(img.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 20);
+}

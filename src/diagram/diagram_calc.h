@@ -1,0 +1,111 @@
+#pragma once
+// Acceleration diagram: per-gear acceleration against road speed from a table
+// of engine speeds and full-throttle power, shift speeds, top speed, the
+// best-acceleration envelope and the constant-power ideal curve; the overtaking
+// time computed on it.
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "curves/roadload.h"
+
+constexpr int DiagramRows = 1024;
+constexpr int DiagramGears = 6;
+
+// Road speed (m/s) and acceleration of row i in gear g+1, kept between computations.
+extern float DiagramSpeedTable[DiagramRows][DiagramGears];
+extern float DiagramAccelTable[DiagramRows][DiagramGears];
+// km/h at 1000 rpm of each gear as used by the last computation.
+extern float DiagramGearSpeeds[DiagramGears];
+// Back to the values at program start (tests).
+void ResetDiagramState();
+
+// The row after the first row of gear column `gear` whose speed reaches `speed`
+// (m/s); -1 when that row is row 0, DiagramRows when no row reaches it.
+int FindSpeedRow(float speed, int gear);
+
+// The same search for many speeds on one column that does not change meanwhile:
+// a binary search on the column's running maximum.
+class SpeedRowFinder {
+public:
+    explicit SpeedRowFinder(int gear);
+    int Find(float speed) const;
+private:
+    float runningMax_[DiagramRows];
+};
+
+// --- value files -------------------------------------------------------------
+
+struct DiagramLineFields {
+    QString reg;     // engine speed text
+    QString value;   // power or torque text
+};
+// One line of a value file: engine speed, one separator (";" or a blank), the
+// value; what follows a second separator is ignored. Decimal points become commas.
+DiagramLineFields SplitDiagramLine(const QString& line);
+// Lines of a value file's text, as a memo holds them.
+QStringList SplitFileLines(const QString& text);
+
+// --- the computation ------------------------------------------------------------
+
+enum class DiagramPowerUnit { Cv, KW, Nm };
+
+struct DiagramInput {
+    QStringList reg;         // lines of meReg
+    QStringList pow;         // lines of mePow
+    QStringList gearTexts;   // edRv1 ... edRv6
+    DiagramPowerUnit unit = DiagramPowerUnit::Cv;
+    bool kmhPerSecond = false;   // "km/h/s" instead of "m/s²"
+    bool rolling = true;         // cbDpneu
+    bool max = false;            // cbMax
+    bool opti = true;            // CheckBox3
+    QString optiMinText = QStringLiteral("30");   // Edit9
+    TRoadLoadConstants c;
+};
+
+using DiagramPoints = std::vector<QPointF>;
+
+// What the chart and the result memos show. A computation starts from what
+// they show now, so a conversion error part-way leaves the rest as it was.
+struct DiagramView {
+    DiagramPoints series[8];     // Series1 ... Series8: gears 1-6, "Opti", "Max"
+    bool active[6] = {true, true, true, true, true, true};
+    QStringList res;             // meDRes
+    QStringList pas;             // meDpas
+    bool enableButtons = false;  // "Animation" and "Mémoriser accel. max"
+    bool vmaxWritten = false;
+    float vmax = 0;              // km/h, for TForm4::CurrentVmax
+};
+
+// Number of gears in use: those before the first edit reading exactly "0".
+int DiagramGearCount(const QStringList& gearTexts);
+
+// "Calculer". Raises the conversion error for a bad number (what was computed
+// until then stays in the tables and in view), the floating-point error for a
+// zero mass or gear speed, and refuses more than DiagramRows lines outright.
+void ComputeDiagram(const DiagramInput& in, DiagramView& view);
+
+// --- overtaking time --------------------------------------------------------------
+
+// Outcome of the checks made before the overtaking computation.
+enum class OvertakingCheck { Ok, BadGear, BadSpeeds };
+
+struct OvertakingSetup {
+    int startSpeed = 0;     // km/h
+    int targetSpeed = 0;    // km/h
+    int gear = 0;           // 1 ... N
+    double gearSpeed = 0;   // km/h at 1000 rpm
+};
+
+// Reads Edit5, Edit7, Edit8, the gear edits and the first and last lines of
+// meReg; raises the conversion error when one of those lines is not an integer.
+OvertakingCheck CheckOvertaking(const QString& startText, const QString& targetText, const QString& gearText,
+                                const QStringList& gearTexts, const QStringList& reg, OvertakingSetup& setup);
+
+// Time in seconds (at most 60 and a step) to go from the start to the target
+// speed in the gear, at full throttle, on the diagram just computed in m/s².
+double OvertakingTime(const OvertakingSetup& setup, const QStringList& reg, const QStringList& gearTexts);
+
+// The caption of lbResRepr: the time truncated to tenths, then "s".
+QString OvertakingCaption(double t);
