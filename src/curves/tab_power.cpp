@@ -91,6 +91,8 @@ void TForm1::BuildPowerTab()
         *s.field = vcl::MakeLabel(GroupBox9, s.name, QString::fromUtf8(s.text), 120, y, 127, 17);
         caption->setFont(small);
         (*s.field)->setFont(small);
+        // The value is named by its caption, in whichever language it shows.
+        caption->setBuddy(*s.field);
         (*s.field)->setAccessibleName(caption->text().trimmed());
         y += 18;
     }

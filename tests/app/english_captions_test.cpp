@@ -351,12 +351,14 @@ TEST_F(EnglishCaptionsTest, SecondSwitchGivesTheSame)
     EXPECT_EQ(form->meData->LineCount(), 1);
 }
 
-TEST_F(EnglishCaptionsTest, EditsNamedByTheirLabelsFollow)
+TEST_F(EnglishCaptionsTest, ControlsNamedByTheirLabelsFollow)
 {
     Switch();
     EXPECT_EQ(AccessibleName(form->edRcc), QStringLiteral("Final"));
     EXPECT_EQ(AccessibleName(form->edRv6), QStringLiteral("Sixth"));
     EXPECT_EQ(AccessibleName(form->edRstart), QStringLiteral("From (0=immediately)"));
+    EXPECT_EQ(AccessibleName(form->lbPmax), QStringLiteral("Max power at rpm :"));
+    EXPECT_EQ(AccessibleName(form->lbCoeffRempl), QStringLiteral("Coeff. de remplissage :"));
     // An edit with a name of its own keeps it.
     EXPECT_EQ(AccessibleName(form->Edit28), QStringLiteral("Fichier d'acquisition"));
 }
