@@ -15,6 +15,14 @@ TForm1* Form1 = nullptr;
 
 QString TForm1::VehicleFileName() { return vcl::ApplicationFolder() + QStringLiteral("vehicules.ini"); }
 
+// The page control that shows control as one of its pages, if any.
+static QTabWidget* PagesOf(const QWidget* control)
+{
+    const QWidget* stack = control ? control->parentWidget() : nullptr;
+    auto* pages = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return pages && pages->indexOf(const_cast<QWidget*>(control)) >= 0 ? pages : nullptr;
+}
+
 QString ControlText(const QWidget* control)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
@@ -23,7 +31,28 @@ QString ControlText(const QWidget* control)
     if (auto* m = dynamic_cast<const vcl::TMemo*>(control)) return m->Lines().join(QLatin1Char('\n'));
     if (auto* m = qobject_cast<const QPlainTextEdit*>(control)) return m->toPlainText();
     if (auto* b = qobject_cast<const QAbstractButton*>(control)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(control)) return g->title();
+    if (QTabWidget* pages = PagesOf(control)) return pages->tabText(pages->indexOf(const_cast<QWidget*>(control)));
     return QString();
+}
+
+void SetControlText(QWidget* control, const QString& text)
+{
+    if (auto* l = qobject_cast<QLabel*>(control)) {
+        // An edit named after its label keeps being named after it.
+        QWidget* buddy = l->buddy();
+        const auto shown = [](QString s) { return s.remove(QLatin1Char('&')).trimmed(); };
+        if (buddy && buddy->accessibleName() == shown(l->text())) buddy->setAccessibleName(shown(text));
+        l->setText(text);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+        b->setText(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(control)) {
+        g->setTitle(text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        e->setText(text);
+    } else if (QTabWidget* pages = PagesOf(control)) {
+        pages->setTabText(pages->indexOf(control), text);
+    }
 }
 
 vcl::Extended EditToFloat(const QString& text) { return vcl::StrToFloat(text); }
@@ -118,12 +147,15 @@ void TForm1::BuildHomeTab()
     QFont big = font();
     big.setPointSize(28);
     big.setBold(true);
-    Label1 = vcl::MakeLabel(t, "Label1", QStringLiteral("Varlim 2"), 40, 40, 400, 50);
-    Label1->setFont(big);
-    Label2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Programme d'acquisition et de calcul de courbes de couple et de puissance."), 40, 110, 760, 20);
-    Label3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Version test triple interface, diagnostique et calcul expérimental"), 40, 140, 760, 20);
+    Label65 = vcl::MakeLabel(t, "Label65", QStringLiteral("Varlim 2"), 40, 40, 400, 50);
+    Label65->setFont(big);
+    Label64 = vcl::MakeLabel(t, "Label64", QStringLiteral("Programme d'acquisition et de calcul de courbes de couple et de puissance."), 40, 110, 760, 20);
+    Label1 = vcl::MakeLabel(t, "Label1", QStringLiteral("Version test triple interface, diagnostique et calcul expérimental"), 40, 140, 760, 20);
     Button19 = vcl::MakeButton(t, "Button19", QStringLiteral("About / A propos"), 40, 200, 150, 27);
     QObject::connect(Button19, &QPushButton::clicked, this, [this] { Button19Click(Button19); });
+    Button20 = vcl::MakeButton(t, "Button20", QStringLiteral("Translate into English"), 200, 200, 150, 27);
+    Button20->setVisible(false);
+    QObject::connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(Button20); });
 }
 
 void TForm1::BuildTimers()

@@ -40,9 +40,9 @@ public:
     QCheckBox* CheckBox1 = nullptr;   // hidden debug auto-selection
 
     // Home tab.
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* Label65 = nullptr;        // "Varlim 2"
+    QLabel* Label64 = nullptr;        // what the program does
+    QLabel* Label1 = nullptr;         // which version this is
     QPushButton* Button19 = nullptr;  // "About / A propos"
 
     // Timers.
@@ -79,8 +79,12 @@ extern TForm1* Form1;
 // the conversion error on anything else.
 vcl::Extended EditToFloat(const QWidget* control);
 vcl::Extended EditToFloat(const QString& text);
-// Text of a text-bearing control (edit, label, combo box).
+// Text of a text-bearing control (edit, label, combo box, button, group box
+// title, tab text of a page).
 QString ControlText(const QWidget* control);
+// Sets the caption of a label, button, check box, radio button, group box or
+// page, or the text of an edit.
+void SetControlText(QWidget* control, const QString& text);
 
 // Closing the main window ends the message loop, even while the graph, the
 // animation or the gear window is still open.

@@ -22,9 +22,9 @@ void TForm1::BuildConstantsPage()
     lbSAE = vcl::MakeLabel(t, "lbSAE", QStringLiteral("1"), 120, 130, 146, 17);
     for (QLabel* l : {lbK1, lbK2, lbK3, lbSAE}) l->setFont(bold);
 
-    auto* g8 = vcl::MakeGroup(t, "GroupBox8", QStringLiteral("Tracer influence des membres"), 4, 152, 262, 80);
-    auto* l38 = vcl::MakeLabel(g8, "Label38", QStringLiteral("Jusqu'à (km/h) :"), 8, 20, 100, 17);
-    edPVmax = vcl::MakeEdit(g8, "edPVmax", QStringLiteral("100"), 112, 18, 50, 21, l38);
+    QWidget* g8 = GroupBox8 = vcl::MakeGroup(t, "GroupBox8", QStringLiteral("Tracer influence des membres"), 4, 152, 262, 80);
+    Label38 = vcl::MakeLabel(g8, "Label38", QStringLiteral("Jusqu'à (km/h) :"), 8, 20, 100, 17);
+    edPVmax = vcl::MakeEdit(g8, "edPVmax", QStringLiteral("100"), 112, 18, 50, 21, Label38);
     rbAero = vcl::MakeRadio(g8, "rbAero", QStringLiteral("Aérodynamique"), 8, 40, 120, 19);
     rbFrot = vcl::MakeRadio(g8, "rbFrot", QStringLiteral("Frott. solides"), 134, 40, 120, 19);
     rbEc = vcl::MakeRadio(g8, "rbEc", QStringLiteral("Energie cinétique"), 8, 58, 140, 19);

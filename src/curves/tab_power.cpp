@@ -52,50 +52,66 @@ void TForm1::BuildPowerTab()
     vcl::MakeLabel(t, "lbAxisTorque", QStringLiteral("C(Nm)"), 562, 290, 40, 15)->setPalette(red);
     vcl::MakeLabel(t, "lbAxisRpm", QStringLiteral("tr/mn"), 520, 290, 40, 15);
 
-    gbLegende = vcl::MakeGroup(t, "gbLegende", QStringLiteral("Légende :"), 604, 22, 209, 112);
+    // The legend's frame, captioned by a label over its top edge.
+    auto* legendFrame = new QFrame(t);
+    vcl::Place(legendFrame, "bvLegende", 604, 30, 209, 104);
+    legendFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Label62 = vcl::MakeLabel(t, "Label62", QStringLiteral("Légende :"), 610, 22, -1, 15);
+    Label62->setAutoFillBackground(true);
     imLeg = MakeImage(t, "imLeg", 609, 40, 199, 88, QStringLiteral("Légende"));
     imLeg->OnMouseDown = [this](int button, int x, int y) { imLegMouseDown(imLeg, button, 0, x, y); };
 
-    gbStats = vcl::MakeGroup(t, "gbStats", QStringLiteral("Statistiques :"), 604, 138, 249, 206);
-    QFont small = gbStats->font();
+    GroupBox9 = vcl::MakeGroup(t, "GroupBox9", QStringLiteral("Statistiques :"), 604, 138, 249, 206);
+    QFont small = GroupBox9->font();
     small.setPixelSize(10);
-    struct Stat { QLabel** field; const char* name; const char* caption; const char* text; };
+    struct Stat {
+        QLabel** captionField;
+        const char* captionName;
+        QLabel** field;
+        const char* name;
+        const char* caption;
+        const char* text;
+    };
+    QLabel* unnamed = nullptr;  // captions that no code reaches
     const Stat stats[] = {
-        {&lbPmax, "lbPmax", "Puissance max/régime :", "0cv (0kW) - 0tr/mn"},
-        {&lbCmax, "lbCmax", "Couple max/régime :", "0Nm - 0tr/mn"},
-        {&lbElasticite, "lbElasticite", "Elasticité :", "0"},
-        {&lbMeanPsi, "lbMeanPsi", "PME :", "0bar"},
-        {&lbPCratio, "lbPCratio", "%Cmax à Pmax :", "0%"},
-        {&lbPspe, "lbPspe", "Puissance spécifique :", "0cv/L (0kW/L)"},
-        {&lbCspe, "lbCspe", "Couple spécifique :", "0Nm/L"},
-        {&lbCoeffRempl, "lbCoeffRempl", " Coeff. de remplissage :", "0"},
-        {&lbPowEff, "lbPowEff", "Pmoy efficace :", "0cv"},
+        {&Label39, "Label39", &lbPmax, "lbPmax", "Puissance max/régime :", "0cv (0kW) - 0tr/mn"},
+        {&Label40, "Label40", &lbCmax, "lbCmax", "Couple max/régime :", "0Nm - 0tr/mn"},
+        {&Label41, "Label41", &lbElasticite, "lbElasticite", "Elasticité :", "0"},
+        {&Label42, "Label42", &lbMeanPsi, "lbMeanPsi", "PME :", "0bar"},
+        {&label49, "label49", &lbPCratio, "lbPCratio", "%Cmax à Pmax :", "0%"},
+        {&Label43, "Label43", &lbPspe, "lbPspe", "Puissance spécifique :", "0cv/L (0kW/L)"},
+        {&Label44, "Label44", &lbCspe, "lbCspe", "Couple spécifique :", "0Nm/L"},
+        {&unnamed, "lbCoeffRemplCaption", &lbCoeffRempl, "lbCoeffRempl", " Coeff. de remplissage :", "0"},
+        {&unnamed, "lbPowEffCaption", &lbPowEff, "lbPowEff", "Pmoy efficace :", "0cv"},
     };
     int y = 18;
     for (const Stat& s : stats) {
-        const QByteArray captionName = QByteArray(s.name) + "Caption";
-        auto* caption = vcl::MakeLabel(gbStats, captionName.constData(), QString::fromUtf8(s.caption), 4, y, 116, 17);
-        *s.field = vcl::MakeLabel(gbStats, s.name, QString::fromUtf8(s.text), 120, y, 127, 17);
+        QLabel* caption = *s.captionField =
+            vcl::MakeLabel(GroupBox9, s.captionName, QString::fromUtf8(s.caption), 4, y, 116, 17);
+        *s.field = vcl::MakeLabel(GroupBox9, s.name, QString::fromUtf8(s.text), 120, y, 127, 17);
         caption->setFont(small);
         (*s.field)->setFont(small);
+        // The value is named by its caption, in whichever language it shows.
+        caption->setBuddy(*s.field);
         (*s.field)->setAccessibleName(caption->text().trimmed());
         y += 18;
     }
-    lbStats = vcl::MakeLabel(gbStats, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, y + 4, 241, 17);
+    lbStats = vcl::MakeLabel(GroupBox9, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, y + 4, 241, 17);
     QFont bold = lbStats->font();
     bold.setBold(true);
     lbStats->setFont(bold);
 
     // Group box "Contrôle" under the curves.
-    QWidget* g = gbControle = vcl::MakeGroup(t, "gbControle", QStringLiteral("Contrôle"), 1, 306, 602, 96);
+    QWidget* g = GroupBox14 = vcl::MakeGroup(t, "GroupBox14", QStringLiteral("Contrôle"), 1, 306, 602, 96);
     btGraphC = vcl::MakeButton(g, "btGraphC", QStringLiteral("Ajouter une courbe"), 8, 16, 130, 25);
-    auto* lbGear = vcl::MakeLabel(g, "lbGear", QStringLiteral("Rapport engagé :"), 146, 20, 100, 17);
-    cbGear = vcl::MakeCombo(g, "cbGear", {"1", "2", "3", "4", "5", "6"}, 248, 17, 42, 21, lbGear);
+    Label45 = vcl::MakeLabel(g, "Label45", QStringLiteral("Rapport engagé :"), 146, 20, 100, 17);
+    cbGear = vcl::MakeCombo(g, "cbGear", {"1", "2", "3", "4", "5", "6"}, 248, 17, 42, 21, Label45);
     cbGear->setCurrentIndex(2);
-    Edit28 = vcl::MakeEdit(g, "Edit28", QString(), 298, 17, 206, 21, nullptr, QStringLiteral("Fichier d'acquisition"));
+    Label46 = vcl::MakeLabel(g, "Label46", QStringLiteral("Données :"), 298, 20, 60, 17);
+    Edit28 = vcl::MakeEdit(g, "Edit28", QString(), 360, 17, 144, 21, Label46, QStringLiteral("Fichier d'acquisition"));
     Button9 = vcl::MakeButton(g, "Button9", QStringLiteral("Parcourir"), 508, 15, 86, 25);
 
-    auto* lbLisse = vcl::MakeLabel(g, "lbLisse", QStringLiteral("Lissage"), 8, 48, 48, 17);
+    Label61 = vcl::MakeLabel(g, "Label61", QStringLiteral("Lissage"), 8, 48, 48, 17);
     tbLisse = new QSlider(Qt::Horizontal, g);
     vcl::Place(tbLisse, "tbLisse", 56, 44, 170, 25);
     tbLisse->setRange(0, 20);
@@ -104,7 +120,7 @@ void TForm1::BuildPowerTab()
     tbLisse->setTickInterval(1);
     tbLisse->setTickPosition(QSlider::TicksBelow);
     tbLisse->setValue(12);
-    lbLisse->setBuddy(tbLisse);
+    Label61->setBuddy(tbLisse);
     tbLisse->setAccessibleName(QStringLiteral("Lissage"));
     cbSAE = vcl::MakeCheckBox(g, "cbSAE", QStringLiteral("Corrigé SAE"), 236, 47, 100, 17);
     cbRawDat = vcl::MakeCheckBox(g, "cbRawDat", QStringLiteral("Voir données brutes"), 340, 47, 146, 17);

@@ -8,11 +8,12 @@
 
 namespace {
 
-// A label and its edit on one row.
+// A label and its edit on one row; the label goes to *label when asked for.
 QLineEdit* Row(QWidget* parent, const char* labelName, const QString& caption, const char* editName,
-               const QString& text, int x, int y, int labelWidth, int editWidth = 60)
+               const QString& text, int x, int y, int labelWidth, int editWidth = 60, QLabel** label = nullptr)
 {
     auto* l = vcl::MakeLabel(parent, labelName, caption, x, y + 2, labelWidth, 17);
+    if (label) *label = l;
     return vcl::MakeEdit(parent, editName, text, x + labelWidth + 4, y, editWidth, 21, l);
 }
 
@@ -23,12 +24,12 @@ void TForm1::BuildVehicleTab()
     QWidget* t = TabSheet2;
     // Vehicle list and commands in a band above the editor, which needs the
     // whole width for its page captions.
-    auto* l2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Liste des véhicules :"), 8, 4, 250, 17);
+    Label2 = vcl::MakeLabel(t, "Label2", QStringLiteral("Liste des véhicules :"), 8, 4, 250, 17);
     lbVeh = vcl::MakeList(t, "lbVeh", 8, 22, 250, 94);
-    l2->setBuddy(lbVeh);
+    Label2->setBuddy(lbVeh);
     lbVeh->setAccessibleName(QStringLiteral("Liste des véhicules"));
-    auto* l3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Enregistrer nouveau / modifications de :"), 272, 4, 262, 17);
-    edVehName = vcl::MakeEdit(t, "edVehName", QString(), 272, 22, 262, 22, l3);
+    Label3 = vcl::MakeLabel(t, "Label3", QStringLiteral("Enregistrer nouveau / modifications de :"), 272, 4, 262, 17);
+    edVehName = vcl::MakeEdit(t, "edVehName", QString(), 272, 22, 262, 22, Label3);
     btWmodifs = vcl::MakeButton(t, "btWmodifs", QStringLiteral("Enregistrer"), 272, 52, 128, 26);
     Button7 = vcl::MakeButton(t, "Button7", QStringLiteral("Supprimer"), 406, 52, 128, 26);
     Button22 = vcl::MakeButton(t, "Button22", QStringLiteral("Exporter"), 272, 84, 128, 26);
@@ -52,11 +53,11 @@ void TForm1::BuildVehicleTab()
     // Transmission and tyres: the ratio and the speed of a gear on the same line.
     {
         QWidget* p = TabSheet5;
-        auto* g1 = vcl::MakeGroup(p, "GroupBox1", QStringLiteral("Rapports de boite"), 4, 2, 414, 164);
-        edRcc = Row(g1, "Label4", QStringLiteral("Couple conique :"), "edRcc", QStringLiteral("1"), 8, 20, 100);
+        QWidget* g1 = GroupBox1 = vcl::MakeGroup(p, "GroupBox1", QStringLiteral("Rapports de boite"), 4, 2, 414, 164);
+        edRcc = Row(g1, "Label4", QStringLiteral("Couple conique :"), "edRcc", QStringLiteral("1"), 8, 20, 100, 60, &Label4);
         Button2 = vcl::MakeButton(g1, "Button2", QStringLiteral("Calculer les vitesses à 1000tr / rapports de boite"),
                                   8, 130, 398, 26);
-        auto* g2 = vcl::MakeGroup(p, "GroupBox2", QString::fromUtf8("Vitesse à 1000tr (km/h)"), 424, 2, 414, 164);
+        QWidget* g2 = GroupBox2 = vcl::MakeGroup(p, "GroupBox2", QString::fromUtf8("Vitesse à 1000tr (km/h)"), 424, 2, 414, 164);
         Button30 = vcl::MakeButton(g2, "Button30", QStringLiteral("Calculer / Etalonner automatiquement les vitesses"),
                                    8, 130, 398, 26);
         const char* gears[] = {"Première :", "Seconde :", "Troisième :", "Quatrième :", "Cinquième :", "Sixième :"};
@@ -66,50 +67,54 @@ void TForm1::BuildVehicleTab()
         const char* speedNames[] = {"edRv1", "edRv2", "edRv3", "edRv4", "edRv5", "edRv6"};
         QLineEdit** ratios[] = {&edR1, &edR2, &edR3, &edR4, &edR5, &edR6};
         QLineEdit** speeds[] = {&edRv1, &edRv2, &edRv3, &edRv4, &edRv5, &edRv6};
+        QLabel** ratioCaptions[] = {&Label5, &Label6, &Label7, &Label8, &Label9, &Label10};
+        QLabel** speedCaptions[] = {&Label14, &Label15, &Label16, &Label17, &Label18, &Label19};
         for (int i = 0; i < 6; ++i) {
             const int x = 8 + (i / 3) * 200, y = 48 + (i % 3) * 26;
-            *ratios[i] = Row(g1, ratioLabels[i], QString::fromUtf8(gears[i]), ratioNames[i], QStringLiteral("0"), x, y, 80, 100);
-            *speeds[i] = Row(g2, speedLabels[i], QString::fromUtf8(gears[i]), speedNames[i], QStringLiteral("0"), x, y, 80, 100);
+            *ratios[i] = Row(g1, ratioLabels[i], QString::fromUtf8(gears[i]), ratioNames[i], QStringLiteral("0"), x, y, 80, 100,
+                             ratioCaptions[i]);
+            *speeds[i] = Row(g2, speedLabels[i], QString::fromUtf8(gears[i]), speedNames[i], QStringLiteral("0"), x, y, 80, 100,
+                             speedCaptions[i]);
         }
-        auto* g3 = vcl::MakeGroup(p, "GroupBox3", QStringLiteral("Pneumatiques"), 4, 170, 834, 58);
-        edJante = Row(g3, "Label11", QStringLiteral("Taille jante (pouce)"), "edJante", QStringLiteral("14"), 8, 22, 124, 44);
+        QWidget* g3 = GroupBox3 = vcl::MakeGroup(p, "GroupBox3", QStringLiteral("Pneumatiques"), 4, 170, 834, 58);
+        edJante = Row(g3, "Label11", QStringLiteral("Taille jante (pouce)"), "edJante", QStringLiteral("14"), 8, 22, 124, 44, &Label11);
         edAspect = Row(g3, "Label12", QStringLiteral("Aspect (%)"), "edAspect", QStringLiteral("60"), 196, 22, 72, 44);
-        edLargeur = Row(g3, "Label23", QStringLiteral("Largeur (mm)"), "edLargeur", QStringLiteral("185"), 336, 22, 86, 50);
+        edLargeur = Row(g3, "Label23", QStringLiteral("Largeur (mm)"), "edLargeur", QStringLiteral("185"), 336, 22, 86, 50, &Label23);
         edCirc = Row(g3, "Label13", QStringLiteral("Circonférence approx (m)"), "edCirc", QStringLiteral("1,8144"), 498, 22,
-                     160, 160);
+                     160, 160, &Label13);
         edCirc->setEnabled(false);
     }
 
     // Weather, aerodynamics and masses.
     {
         QWidget* p = TabSheet6;
-        auto* g4 = vcl::MakeGroup(p, "GroupBox4", QStringLiteral("Conditions météo"), 4, 2, 834, 80);
-        edTemp = Row(g4, "Label20", QStringLiteral("Température extérieure (°C)"), "edTemp", QStringLiteral("20"), 8, 20, 250);
+        QWidget* g4 = GroupBox4 = vcl::MakeGroup(p, "GroupBox4", QStringLiteral("Conditions météo"), 4, 2, 834, 80);
+        edTemp = Row(g4, "Label20", QStringLiteral("Température extérieure (°C)"), "edTemp", QStringLiteral("20"), 8, 20, 250, 60, &Label20);
         edAltitude = Row(g4, "Label21", QStringLiteral("Pression ambiante (mBar)"), "edAltitude", QStringLiteral("990"), 8,
-                         48, 250);
-        auto* g5 = vcl::MakeGroup(p, "GroupBox5", QStringLiteral("Aérodynamique / Masse"), 4, 88, 834, 108);
-        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", QStringLiteral("0,63"), 8, 20, 250);
-        edMasse = Row(g5, "Label29", QStringLiteral(" Masse à vide (kg)"), "edMasse", QStringLiteral("1000"), 8, 48, 250);
+                         48, 250, 60, &Label21);
+        QWidget* g5 = GroupBox5 = vcl::MakeGroup(p, "GroupBox5", QStringLiteral("Aérodynamique / Masse"), 4, 88, 834, 108);
+        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", QStringLiteral("0,63"), 8, 20, 250, 60, &Label24);
+        edMasse = Row(g5, "Label29", QStringLiteral(" Masse à vide (kg)"), "edMasse", QStringLiteral("1000"), 8, 48, 250, 60, &Label29);
         edSMasse = Row(g5, "Label78", QStringLiteral("Surpoids (passagers, équipts) (kg)"), "edSMasse", QStringLiteral("0"),
-                       8, 76, 250);
+                       8, 76, 250, 60, &Label78);
     }
 
     // Special parameters.
     {
         QWidget* p = TabSheet7;
-        auto* g6 = vcl::MakeGroup(p, "GroupBox6", QStringLiteral("Paramètres spéciaux"), 4, 2, 834, 124);
+        QWidget* g6 = GroupBox6 = vcl::MakeGroup(p, "GroupBox6", QStringLiteral("Paramètres spéciaux"), 4, 2, 834, 124);
         edF = Row(g6, "Label26", QStringLiteral("Coefficient de frottement des pneumatiques sur asphalte :"), "edF",
-                  QStringLiteral("0,015"), 8, 20, 400);
+                  QStringLiteral("0,015"), 8, 20, 400, 60, &Label26);
         edPT = Row(g6, "Label28", QStringLiteral("Coefficient de pertes de transmission (%) :"), "edPT", QStringLiteral("15"),
-                   8, 44, 400);
-        edInertieR = Row(g6, "label", QStringLiteral("Poids d'une roue (kg) :"), "edInertieR", QStringLiteral("15"), 8, 68, 400);
+                   8, 44, 400, 60, &Label28);
+        edInertieR = Row(g6, "label", QStringLiteral("Poids d'une roue (kg) :"), "edInertieR", QStringLiteral("15"), 8, 68, 400, 60, &label);
         edInertieT = Row(g6, "Label30", QStringLiteral("Moment d'inertie transmission+moteur (kg.m²) :"), "edInertieT",
-                         QStringLiteral("0,16"), 8, 92, 400);
-        auto* g7 = vcl::MakeGroup(p, "GroupBox7", QStringLiteral("Infos performances"), 4, 130, 834, 100);
-        edCyl = Row(g7, "Label32", QStringLiteral("Cylindrée (cm^3) :"), "edCyl", QStringLiteral("1000"), 8, 20, 400);
-        edNbCyl = Row(g7, "Label33", QStringLiteral("Nombre de cylindres :"), "edNbCyl", QStringLiteral("4"), 8, 44, 400);
+                         QStringLiteral("0,16"), 8, 92, 400, 60, &Label30);
+        QWidget* g7 = GroupBox7 = vcl::MakeGroup(p, "GroupBox7", QStringLiteral("Infos performances"), 4, 130, 834, 100);
+        edCyl = Row(g7, "Label32", QStringLiteral("Cylindrée (cm^3) :"), "edCyl", QStringLiteral("1000"), 8, 20, 400, 60, &Label32);
+        edNbCyl = Row(g7, "Label33", QStringLiteral("Nombre de cylindres :"), "edNbCyl", QStringLiteral("4"), 8, 44, 400, 60, &Label33);
         edHumidite = Row(g7, "Label22", QStringLiteral("Pression de vapeur (mBar) :"), "edHumidite", QStringLiteral("50"), 8,
-                         68, 400);
+                         68, 400, 60, &Label22);
         edPerim = vcl::MakeEdit(p, "edPerim", QStringLiteral("1"), 600, 20, 50, 21, nullptr, QStringLiteral("edPerim"));
         edRpmpmax = vcl::MakeEdit(p, "edRpmpmax", QStringLiteral("5000"), 660, 20, 50, 21, nullptr, QStringLiteral("edRpmpmax"));
         Edit1 = vcl::MakeEdit(p, "Edit1", QStringLiteral("10"), 720, 20, 50, 21, nullptr, QStringLiteral("Edit1"));
@@ -121,18 +126,18 @@ void TForm1::BuildVehicleTab()
     // Real-time calculation parameters.
     {
         QWidget* p = TabSheet4;
-        auto* g16 = vcl::MakeGroup(p, "GroupBox16", QStringLiteral("Calcul Consommation instantannée"), 4, 2, 834, 160);
+        QWidget* g16 = GroupBox16 = vcl::MakeGroup(p, "GroupBox16", QStringLiteral("Calcul Consommation instantannée"), 4, 2, 834, 160);
         rbRTdiesel = vcl::MakeRadio(g16, "rbRTdiesel", QStringLiteral("Moteur Diesel"), 8, 20, 160, 21);
         rbRTess = vcl::MakeRadio(g16, "rbRTess", QStringLiteral("Moteur Essence"), 180, 20, 160, 21);
         edRTsto = Row(g16, "Label68", QStringLiteral("Rapport air/gazole à l'extremum de richesse :"), "edRTsto",
-                      QStringLiteral("16"), 8, 46, 300);
+                      QStringLiteral("16"), 8, 46, 300, 60, &Label68);
         edRTrhoD = Row(g16, "Label69", QStringLiteral("Masse volumique gazole (g/l) :"), "edRTrhoD", QStringLiteral("900"),
-                       8, 70, 300);
+                       8, 70, 300, 60, &Label69);
         edRTrhoE = Row(g16, "Label70", QStringLiteral("Masse volumique essence (g/l) :"), "edRTrhoE", QStringLiteral("700"),
-                       8, 94, 300);
+                       8, 94, 300, 60, &Label70);
         edRTrempl = Row(g16, "Label71", QStringLiteral("==>   Taux de remplissage (%) :"), "edRTrempl", QStringLiteral("90"),
-                        8, 118, 300);
-        auto* l72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 440, 48, 180, 17);
+                        8, 118, 300, 60, &Label71);
+        QLabel* l72 = Label72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 440, 48, 180, 17);
         // The edit sits in the blanks of its caption, between the name and the unit.
         const QFontMetrics fm(l72->font());
         const int nameWidth = fm.horizontalAdvance(QString::fromUtf8("Cylindrée :"));
@@ -144,8 +149,8 @@ void TForm1::BuildVehicleTab()
         edRTmolE = vcl::MakeEdit(g16, "edRTmolE", QStringLiteral("120"), 500, 118, 50, 21, nullptr, QStringLiteral("edRTmolE"));
         edRTmolD->setVisible(false);
         edRTmolE->setVisible(false);
-        auto* g17 = vcl::MakeGroup(p, "GroupBox17", QStringLiteral("Puissance/Couple instantanés"), 4, 168, 834, 60);
-        vcl::MakeLabel(g17, "Label67", QStringLiteral("Indexer la charge sur :"), 8, 26, 160, 17);
+        QWidget* g17 = GroupBox17 = vcl::MakeGroup(p, "GroupBox17", QStringLiteral("Puissance/Couple instantanés"), 4, 168, 834, 60);
+        Label67 = vcl::MakeLabel(g17, "Label67", QStringLiteral("Indexer la charge sur :"), 8, 26, 160, 17);
         rbRTCLV = vcl::MakeRadio(g17, "rbRTCLV", QStringLiteral("Charge calculée (CLV)"), 180, 24, 200, 21);
         rbRTATP = vcl::MakeRadio(g17, "rbRTATP", QStringLiteral("Position absolue du papillon (ATP)"), 400, 24, 300, 21);
         // Each pair is exclusive on its own, though two share a group box.

@@ -63,6 +63,17 @@ TEST_F(MainWindowTest, HomeTabTexts)
     EXPECT_TRUE(texts.contains(QStringLiteral("Varlim 2")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Programme d'acquisition et de calcul de courbes de couple et de puissance.")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Version test triple interface, diagnostique et calcul expérimental")));
+    // By form name: the title, what the program does, which version this is.
+    EXPECT_EQ(form->Label65->objectName(), QStringLiteral("Label65"));
+    EXPECT_EQ(form->Label65->text(), QStringLiteral("Varlim 2"));
+    EXPECT_EQ(form->Label64->objectName(), QStringLiteral("Label64"));
+    EXPECT_EQ(form->Label64->text(),
+              QStringLiteral("Programme d'acquisition et de calcul de courbes de couple et de puissance."));
+    EXPECT_EQ(form->Label1->objectName(), QStringLiteral("Label1"));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Version test triple interface, diagnostique et calcul expérimental"));
+    for (QLabel* l : {form->Label65, form->Label64, form->Label1}) EXPECT_EQ(l->parentWidget(), form->TabSheet1);
+    EXPECT_EQ(form->Label2->parentWidget(), form->TabSheet2);
+    EXPECT_EQ(form->Label3->parentWidget(), form->TabSheet2);
     EXPECT_EQ(form->Button19->text(), QStringLiteral("About / A propos"));
 }
 
