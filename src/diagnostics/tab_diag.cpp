@@ -97,17 +97,18 @@ void TForm1::BuildLiveGroups(QWidget* t)
     lbMaxAcc = value(g, "lbMaxAcc", "0m/s²", 150, 37, 220);
 
     rb0100 = vcl::MakeRadio(g, "rb0100", QStringLiteral("0-100"), 8, 58, 70, 19, true);
-    rbDea = vcl::MakeRadio(g, "rbDea", QStringLiteral("De"), 8, 78, 46, 19);
-    edDe = vcl::MakeEdit(g, "edDe", QStringLiteral("80"), 56, 77, 36, 21, nullptr, QStringLiteral("Vitesse de départ"));
-    lbCapDeA = vcl::MakeLabel(g, "lbCapDeA", QStringLiteral("à"), 94, 80, 12, 17);
+    // The speed edits sit in the blanks of the radio captions, so the row reads
+    // as one sentence.
+    rbDea = vcl::MakeRadio(g, "rbDea", QStringLiteral("De         à"), 8, 78, 100, 19);
+    edDe = vcl::MakeEdit(g, "edDe", QStringLiteral("80"), 0, 77, 36, 21, nullptr, QStringLiteral("Vitesse de départ"));
+    vcl::PlaceInCaptionBlanks(rbDea, QStringLiteral("De "), QStringLiteral("         "), edDe);
     edA = vcl::MakeEdit(g, "edA", QStringLiteral("120"), 108, 77, 40, 21, nullptr, QStringLiteral("Vitesse d'arrivée"));
     lbCapDeAUnit = vcl::MakeLabel(g, "lbCapDeAUnit", QStringLiteral("km/h"), 152, 80, 34, 17);
     rb400m = vcl::MakeRadio(g, "rb400m", QStringLiteral("400m DA"), 8, 100, 90, 19);
     rb1000m = vcl::MakeRadio(g, "rb1000m", QStringLiteral("1000m DA"), 100, 100, 90, 19);
-    rbLance = vcl::MakeRadio(g, "rbLance", QString(), 8, 122, 20, 19);
-    rbLance->setAccessibleName(QStringLiteral("Distance lancée"));
-    edM = vcl::MakeEdit(g, "edM", QStringLiteral("1000"), 30, 121, 46, 21, nullptr, QStringLiteral("Distance lancée (m)"));
-    lbCapLance = vcl::MakeLabel(g, "lbCapLance", QStringLiteral("m depuis"), 80, 124, 56, 17);
+    rbLance = vcl::MakeRadio(g, "rbLance", QStringLiteral("           m depuis"), 8, 122, 130, 19);
+    edM = vcl::MakeEdit(g, "edM", QStringLiteral("1000"), 0, 121, 46, 21, nullptr, QStringLiteral("Distance lancée (m)"));
+    vcl::PlaceInCaptionBlanks(rbLance, QString(), QStringLiteral("           "), edM);
     edMA = vcl::MakeEdit(g, "edMA", QStringLiteral("50"), 138, 121, 40, 21, nullptr, QStringLiteral("Vitesse lancée"));
     lbCapLanceUnit = vcl::MakeLabel(g, "lbCapLanceUnit", QStringLiteral("km/h"), 182, 124, 34, 17);
     cbBeep = vcl::MakeCheckBox(g, "cbBeep", QStringLiteral("Emettre un signal sonore au"), 8, 148, 212, 17, true);

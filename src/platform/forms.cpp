@@ -7,6 +7,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <QStyle>
+#include <QStyleOptionButton>
+
 namespace vcl {
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
@@ -382,6 +385,28 @@ TShape* MakeShape(QWidget* parent, const char* name, int x, int y, int w, int h,
     s->SetPenColor(pen);
     Place(s, name, x, y, w, h);
     return s;
+}
+
+} // namespace vcl
+
+namespace vcl {
+
+void PlaceInCaptionBlanks(QWidget* captioned, const QString& before, const QString& blanks, QWidget* edit)
+{
+    int textStart = 0;
+    if (auto* b = qobject_cast<QAbstractButton*>(captioned)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QStyle::SubElement sub =
+            qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+        opt.rect = QRect(0, 0, b->width(), b->height());
+        textStart = b->style()->subElementRect(sub, &opt, b).left();
+    }
+    const QFontMetrics fm(captioned->font());
+    const int x = captioned->x() + textStart + fm.horizontalAdvance(before);
+    const int gap = fm.horizontalAdvance(blanks);
+    edit->setGeometry(x + 3, edit->y(), std::max(gap - 6, 8), edit->height());
 }
 
 } // namespace vcl

@@ -86,6 +86,11 @@ QListWidget* MakeList(QWidget* parent, const char* name, int x, int y, int w, in
 TMemo* MakeMemo(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& accessibleName = QString());
 QProgressBar* MakeGauge(QWidget* parent, const char* name, int x, int y, int w, int h, int max);
 
+// Puts edit over the blanks that follow before in captioned's caption (a label,
+// or a radio or check box, whose text starts after its indicator), so a row of
+// caption and edits reads as one sentence.
+void PlaceInCaptionBlanks(QWidget* captioned, const QString& before, const QString& blanks, QWidget* edit);
+
 // Looks up a child control by its form name.
 template <class T> T* Find(QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
 

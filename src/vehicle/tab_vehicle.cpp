@@ -137,12 +137,10 @@ void TForm1::BuildVehicleTab()
                        8, 94, 300, 60, &Label70);
         edRTrempl = Row(g16, "Label71", QStringLiteral("==>   Taux de remplissage (%) :"), "edRTrempl", QStringLiteral("90"),
                         8, 118, 300, 60, &Label71);
-        QLabel* l72 = Label72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 440, 48, 180, 17);
+        Label72 = vcl::MakeLabel(g16, "Label72", QStringLiteral("Cylindrée :               cc"), 440, 48, 180, 17);
         // The edit sits in the blanks of its caption, between the name and the unit.
-        const QFontMetrics fm(l72->font());
-        const int nameWidth = fm.horizontalAdvance(QString::fromUtf8("Cylindrée :"));
-        const int gapWidth = fm.horizontalAdvance(QString::fromUtf8("Cylindrée :               ")) - nameWidth;
-        edRTcyl = vcl::MakeEdit(g16, "edRTcyl", QStringLiteral("1000"), 440 + nameWidth + 3, 46, gapWidth - 6, 21, l72);
+        edRTcyl = vcl::MakeEdit(g16, "edRTcyl", QStringLiteral("1000"), 0, 46, 40, 21, Label72);
+        vcl::PlaceInCaptionBlanks(Label72, QStringLiteral("Cylindrée :"), QStringLiteral("               "), edRTcyl);
         rbRTMAF = vcl::MakeRadio(g16, "rbRTMAF", QStringLiteral("Présence débitmètre"), 440, 80, 170, 21);
         rbRTnoMAF = vcl::MakeRadio(g16, "rbRTnoMAF", QStringLiteral("Absence débitmètre"), 620, 80, 170, 21);
         edRTmolD = vcl::MakeEdit(g16, "edRTmolD", QStringLiteral("150"), 440, 118, 50, 21, nullptr, QStringLiteral("edRTmolD"));

@@ -139,6 +139,26 @@ const Caption kEnglish[] = {
     {"Button11", "Erase"},
     {"cbGrille", "Show grids"},
     {"Button21", "Save to veh."},
+    {"GroupBox11", "PID to show"},
+    {"btVisDiag", "Activate"},
+    {"GroupBox15", "Data"},
+    {"cbLogDiag", "Save data"},
+    {"GroupBox18", "Instant Power/Torque"},
+    {"Label73", "Torque (Nm)"},
+    {"Label74", "Power (cv)"},
+    {"Button15", "Activate"},
+    {"GroupBox19", "Fuel Economy"},
+    {"Button16", "Activate"},
+    {"Label85", "Acceleration measurement"},
+    {"Label86", "at the and of the measurement"},
+    {"Label87", "Results"},
+    {"Label88", "Time :"},
+    {"Label90", "Speed :"},
+    {"Button17", "Reset"},
+    {"rbDea", "From         to"},
+    {"rbLance", "           m from"},
+    {"cbBeep", "Beep at the beginning and"},
+    {"Button18", "Start"},
     {"GroupBox10", "Conversion tools"},
     {"cv2kw", "CV,PS (metric) => kW"},
     {"kw2cv", "kW => CV,PS (metric)"},
@@ -246,6 +266,7 @@ TEST_F(EnglishCaptionsTest, HiddenButtonOnTheHomeTab)
 
 TEST_F(EnglishCaptionsTest, EveryPairOfTheTableAfterTheSwitch)
 {
+    static_assert(std::size(kEnglish) == 139, "the caption table has 139 pairs");
     // The program's table holds exactly these controls, each once.
     const auto table = form->EnglishCaptionTable();
     ASSERT_EQ(table.size(), static_cast<qsizetype>(std::size(kEnglish)));
@@ -284,6 +305,9 @@ TEST_F(EnglishCaptionsTest, BlanksOfTheCaptionsKept)
     EXPECT_EQ(form->Label5->text(), form->Label14->text());
     EXPECT_EQ(form->Label10->text(), QStringLiteral("Sixth"));
     EXPECT_EQ(form->Label19->text(), QStringLiteral("Sixth"));
+    EXPECT_EQ(form->rbDea->text(), QStringLiteral("From") + QString(9, QLatin1Char(' ')) + QStringLiteral("to"));
+    EXPECT_EQ(form->rbLance->text(), QString(11, QLatin1Char(' ')) + QStringLiteral("m from"));
+    EXPECT_EQ(form->GroupBox20->title(), QStringLiteral("Performances"));
 }
 
 TEST_F(EnglishCaptionsTest, PanelAndTracesReset)
