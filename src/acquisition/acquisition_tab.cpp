@@ -3,6 +3,7 @@
 #include "acquisition/run_view.h"
 #include "acquisition/save_dialog.h"
 #include "app/main1.h"
+#include "app/open_dialog.h"
 #include "curves/run_loader.h"
 #include "platform/services.h"
 
@@ -10,8 +11,7 @@ vcl::FileDialogRequest& SaveDialog1()
 {
     static vcl::FileDialogRequest dialog = [] {
         vcl::FileDialogRequest r;
-        r.filter = QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|"
-                                  "Fichier RPM (*.rpm)|*.rpm|Tous les fichiers (*.*)|*.*");
+        r.filter = RunFileFilter();
         r.filterIndex = 1;
         r.defaultExt = QStringLiteral("*.txt");
         r.overwritePrompt = true;

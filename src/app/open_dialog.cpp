@@ -1,11 +1,16 @@
 #include "app/open_dialog.h"
 
+QString RunFileFilter()
+{
+    return QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|"
+                          "Fichier RPM (*.rpm)|*.rpm|Tous les fichiers (*.*)|*.*");
+}
+
 vcl::FileDialogRequest& OpenDialog1()
 {
     static vcl::FileDialogRequest dialog = [] {
         vcl::FileDialogRequest r;
-        r.filter = QStringLiteral("Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|"
-                                  "Fichier RPM (*.rpm)|*.rpm|Tous les fichiers (*.*)|*.*");
+        r.filter = RunFileFilter();
         r.filterIndex = 1;
         r.defaultExt = QStringLiteral("*.*");
         return r;

@@ -3,6 +3,9 @@
 // the diagram's value file: it keeps the file name of its last use.
 #include "platform/services.h"
 
+// The run file kinds, offered by the open dialog and the run export alike.
+QString RunFileFilter();
+
 // Filter and default extension as the form sets them.
 vcl::FileDialogRequest& OpenDialog1();
 
