@@ -63,7 +63,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void TMemo::Add(const QString& line)
 {
-    // Text with line breaks becomes several lines, as in the original memo.
+    // Text with line breaks becomes several lines, as a memo shows it.
     QString text = line;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList parts = text.split(QLatin1Char('\n'));
