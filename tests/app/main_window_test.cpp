@@ -212,8 +212,10 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheLoopWhileOtherWindowsAreOpen)
     graph.show();
     race.show();
     QTimer::singleShot(0, form.get(), [this] { form->close(); });
-    // Without the main window's close ending it, the loop would run on.
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    // Without the main window's close ending it, the loop would run on. The
+    // guard dies with the test, so it never ends a later test's loop.
+    QObject guard;
+    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(form->isVisible());
 }
@@ -228,7 +230,8 @@ TEST_F(MainWindowTest, CloseEventThatLeavesTheWindowShownKeepsTheLoopRunning)
         QCloseEvent e;
         QCoreApplication::sendEvent(form.get(), &e);
     });
-    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+    QObject guard;
+    QTimer::singleShot(300, &guard, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(qApp->exec(), 7);
     EXPECT_TRUE(form->isVisible());
 }

@@ -356,7 +356,8 @@ TEST_F(Assistant, QuitClosesTheOnlyWindowAndEndsTheLoop)
     TForm1 f;
     f.show();
     QTimer::singleShot(0, &f, [&f] { f.Button6->click(); });
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });   // the loop did not end
+    QObject guard;   // dies with the test, so it never ends a later test's loop
+    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(7); });   // the loop did not end
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(f.isVisible());
 }

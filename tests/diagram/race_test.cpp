@@ -424,9 +424,11 @@ TEST_F(RaceWindow, ClosingTheMainWindowDuringARaceEndsTheProgram)
         form->close();
     });
     closer.start(0);
-    // Safety nets: a race that did not end would hold the loop.
-    QTimer::singleShot(8000, qApp, [] { AnimationRunning = false; });
-    QTimer::singleShot(9000, qApp, [] { QCoreApplication::exit(1); });
+    // Safety nets: a race that did not end would hold the loop. They die with
+    // the test, so they never reach a later test's loop.
+    QObject guard;
+    QTimer::singleShot(8000, &guard, [] { AnimationRunning = false; });
+    QTimer::singleShot(9000, &guard, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(race->Racing());
     EXPECT_GE(race->StepCount(), 20);
