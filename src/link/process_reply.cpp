@@ -2,7 +2,7 @@
 // link engine; the window's handlers of the same names delegate to it.
 #include "app/main1.h"
 
-void TForm1::ProcessReply(QByteArray data, const QString& token) { Link.ProcessReply(std::move(data), token); }
+void TForm1::ProcessReply(QByteArray data, ReplyToken token) { Link.ProcessReply(std::move(data), token); }
 
 bool TForm1::StreamConditionHolds() const { return Link.StreamConditionHolds(); }
 

@@ -323,15 +323,15 @@ TEST_F(StreamStep, AtmosphericPressureReadingTakesManifoldPressureOnce)
     // The reading is handed to whoever shows it (the diagnostics tab's edit).
     QStringList shown;
     form->Link.On.AtmosphericPressure = [&shown](int mbar) { shown << vcl::IntToStr(mbar); };
-    PressureMode = 2;
+    PressureMode = PressureUse::BoostGraph;
     form->AtmosphericPressureStep("410b65");
     EXPECT_TRUE(shown.isEmpty());
-    PressureMode = 1;
+    PressureMode = PressureUse::Atmospheric;
     form->AtmosphericPressureStep("410c65");
-    EXPECT_EQ(PressureMode, 1);
+    EXPECT_EQ(PressureMode, PressureUse::Atmospheric);
     form->AtmosphericPressureStep("410b65");
     EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
-    EXPECT_EQ(PressureMode, 0);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
     form->AtmosphericPressureStep("410b10");
     EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
 }

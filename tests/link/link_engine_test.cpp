@@ -135,24 +135,24 @@ TEST_F(EngineTest, TwoEnginesShareNothing)
     second.On.StatusLine = [&secondStatus](const QString& l) { secondStatus << l; };
     other->InterfaceIsElm = true;
     second.InterfaceReset();
-    EXPECT_EQ(other->LinkState, 1);
+    EXPECT_EQ(other->LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(d->ObdOnline);
-    EXPECT_EQ(d->LinkState, 3);
+    EXPECT_EQ(d->LinkState, LinkStep::Probe);
     EXPECT_EQ(secondStatus.size(), 2);   // its own trace, not the first engine's
 }
 
 TEST_F(EngineTest, DashboardStepRunsOnlyWhilePollingAndAfterTheLinkStep)
 {
     ElmOnline();
-    QList<QPair<QByteArray, QString>> steps;
-    engine.On.DashboardStep = [&steps](const QByteArray& data, const ReplyToken& token) { steps.append({data, token}); };
+    QList<QPair<QByteArray, ReplyToken>> steps;
+    engine.On.DashboardStep = [&steps](const QByteArray& data, ReplyToken token) { steps.append({data, token}); };
     port->Receive("41 05 7B \r\r>");
     EXPECT_TRUE(steps.isEmpty());
     d->DiagPollingOn = true;
     port->Receive("41 05 7B \r\r>");
     ASSERT_EQ(steps.size(), 1);
     EXPECT_EQ(steps[0].first, QByteArray("41057b"));
-    EXPECT_EQ(steps[0].second, QStringLiteral("ANSW"));
+    EXPECT_EQ(steps[0].second, ReplyToken::Answ);
     // While capturing, the dashboard sees the answer as the capture left it.
     d->GearCaptureOn = true;
     port->Receive("41 0D 32 \r\r>");
@@ -202,11 +202,11 @@ TEST_F(EngineTest, PressureReadingIsReportedOnce)
     ElmOnline();
     QList<int> mbar;
     engine.On.AtmosphericPressure = [&mbar](int v) { mbar << v; };
-    d->PressureMode = 1;
+    d->PressureMode = PressureUse::Atmospheric;
     port->Receive("41 0B 65 \r\r>");
     port->Receive("41 0B 66 \r\r>");
     EXPECT_EQ(mbar, QList<int>{1010});
-    EXPECT_EQ(d->PressureMode, 0);
+    EXPECT_EQ(d->PressureMode, PressureUse::Nothing);
 }
 
 TEST_F(EngineTest, UnsetCallbacksAreQuiet)
@@ -216,7 +216,7 @@ TEST_F(EngineTest, UnsetCallbacksAreQuiet)
     engine.InterfaceReset();
     engine.ResetStep();
     engine.CompleteReply();
-    EXPECT_EQ(d->LinkState, 2);
+    EXPECT_EQ(d->LinkState, LinkStep::EchoOff);
     d->Connecting = false;
     d->ObdOnline = true;
     d->RpmViewOn = true;

@@ -14,13 +14,13 @@ protected:
         form->ComPort1AfterOpen(nullptr);
         form->tResetTimer(form->tReset);
         Reply("ATZ\r\r\rELM327 v1.5\r\r>");
-        ASSERT_EQ(LinkState, 2);
+        ASSERT_EQ(LinkState, LinkStep::EchoOff);
     }
     void ToProbe()
     {
         ToEchoOff();
         Reply("ATE0\rOK\r\r>");
-        ASSERT_EQ(LinkState, 3);
+        ASSERT_EQ(LinkState, LinkStep::Probe);
         form->tInitrpmTimer(form->tInitrpm);
     }
     void ToOnline()
@@ -36,7 +36,7 @@ TEST_F(LinkStateTest, ElmSequenceReachesOnlineWithItsTraceLines)
     UseElm();
     form->ComComboBox1->setEditText(QStringLiteral("/dev/ttyUSB0"));
     form->ComPort1AfterOpen(form->btReset);
-    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(form->tReset->isActive());
     EXPECT_EQ(form->tReset->interval(), 2000);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
@@ -47,12 +47,12 @@ TEST_F(LinkStateTest, ElmSequenceReachesOnlineWithItsTraceLines)
     EXPECT_EQ(Sent(), QStringList{Cr("atz\r")});
 
     Reply("ATZ\r\r\rELM327 v1.5\r\r>");
-    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(LinkState, LinkStep::EchoOff);
     EXPECT_TRUE(form->toTimer->isActive());
     EXPECT_EQ(Sent().last(), Cr("ate0\r"));
 
     Reply("ATE0\rOK\r\r>");
-    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(LinkState, LinkStep::Probe);
     EXPECT_TRUE(form->tInitrpm->isActive());
     EXPECT_FALSE(form->toTimer->isActive());
 
@@ -93,7 +93,7 @@ TEST_F(LinkStateTest, AnyFirstReplyMovesOnEvenBeforeAtzIsSent)
     UseElm();
     form->ComPort1AfterOpen(nullptr);
     Reply("?\r>");
-    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(LinkState, LinkStep::EchoOff);
     EXPECT_EQ(Sent(), QStringList{Cr("ate0\r")});
     EXPECT_TRUE(form->tReset->isActive());
     form->tResetTimer(form->tReset);
@@ -126,8 +126,8 @@ TEST_F(LinkStateTest, OnlineTestFormsInProbe)
         FreshState();
         UseElm();
         Connecting = true;
-        LinkState = 3;
-        EXPECT_TRUE(form->HandleLinkReply(c.data, QStringLiteral("UNDEF"))) << c.data.toHex().constData();
+        LinkState = LinkStep::Probe;
+        EXPECT_TRUE(form->HandleLinkReply(c.data, ReplyToken::Undef)) << c.data.toHex().constData();
         EXPECT_EQ(ObdOnline, c.online) << c.data.toHex().constData();
     }
 }
@@ -138,7 +138,7 @@ TEST_F(LinkStateTest, NoDataInProbeStopsTheSequence)
     const int sent = Sent().size();
     Reply("NO DATA\r\r>");
     EXPECT_FALSE(ObdOnline);
-    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(LinkState, LinkStep::Probe);
     EXPECT_EQ(Sent().size(), sent);
     EXPECT_FALSE(form->toTimer->isActive());
     EXPECT_EQ(UnexpectedReplyCount, 0);
@@ -161,13 +161,13 @@ TEST_F(LinkStateTest, FifteenthUnexpectedReplyResetsAndStillResendsAte0)
     ToEchoOff();
     for (int i = 1; i <= 14; ++i) Reply("?\r>");
     EXPECT_FALSE(Status().contains(QStringLiteral("Trop de réponses hors contexte, réinitialisation")));
-    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(LinkState, LinkStep::EchoOff);
     EXPECT_EQ(UnexpectedReplyCount, 14);
     const int sent = Sent().size();
     Reply("?\r>");
     EXPECT_EQ(Status().count(QStringLiteral("Trop de réponses hors contexte, réinitialisation")), 1);
     EXPECT_EQ(UnexpectedReplyCount, 0);
-    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(form->tReset->isActive());
     EXPECT_EQ(Sent().mid(sent), QStringList{Cr("ate0\r")});
 }
@@ -177,15 +177,15 @@ TEST_F(LinkStateTest, UnexpectedCountSurvivesAConnectionAndResetsEveryFifteen)
     UseElm();
     Connecting = true;
     const QString line = QStringLiteral("Trop de réponses hors contexte, réinitialisation");
-    for (int i = 1; i <= 10; ++i) form->HandleUnexpectedReply(3, "x");
+    for (int i = 1; i <= 10; ++i) form->HandleUnexpectedReply(LinkStep::Probe, "x");
     // A successful connection in between does not restart the count.
     form->SetOnline(true);
     form->SetOnline(false);
     for (int i = 11; i <= 29; ++i) {
-        form->HandleUnexpectedReply(3, "x");
+        form->HandleUnexpectedReply(LinkStep::Probe, "x");
         EXPECT_EQ(Status().count(line), i >= 15 ? 1 : 0) << i;
     }
-    form->HandleUnexpectedReply(3, "x");
+    form->HandleUnexpectedReply(LinkStep::Probe, "x");
     EXPECT_EQ(Status().count(line), 2);
 }
 
@@ -199,23 +199,23 @@ TEST_F(LinkStateTest, FifthTimeoutResets)
     form->toTimerTimer(form->toTimer);
     EXPECT_TRUE(Status().contains(QStringLiteral("Trop de timeouts, réinitialisation")));
     EXPECT_EQ(TimeoutCount, 0);
-    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(LinkState, LinkStep::ResetWait);
     // The reset left LinkState 1: nothing is resent by this time-out.
     EXPECT_EQ(Sent().count(Cr("ate0\r")), 5);
 }
 
 TEST_F(LinkStateTest, TimeoutResendsWhatTheStateIsWaitingFor)
 {
-    struct Case { bool connecting; int state; bool rpmView; QStringList sent; };
+    struct Case { bool connecting; LinkStep state; bool rpmView; QStringList sent; };
     const Case cases[] = {
-        {true, 0, false, {}},
-        {true, 1, false, {}},
-        {true, 2, false, {Cr("ate0\r")}},
-        {true, 3, false, {Cr("010c\r")}},
-        {false, 3, false, {}},
-        {false, 2, false, {}},
-        {false, 1, true, {Cr("010c\r")}},
-        {true, 2, true, {Cr("ate0\r"), Cr("010c\r")}},
+        {true, LinkStep::Idle, false, {}},
+        {true, LinkStep::ResetWait, false, {}},
+        {true, LinkStep::EchoOff, false, {Cr("ate0\r")}},
+        {true, LinkStep::Probe, false, {Cr("010c\r")}},
+        {false, LinkStep::Probe, false, {}},
+        {false, LinkStep::EchoOff, false, {}},
+        {false, LinkStep::ResetWait, true, {Cr("010c\r")}},
+        {true, LinkStep::EchoOff, true, {Cr("ate0\r"), Cr("010c\r")}},
     };
     for (const Case& c : cases) {
         FreshState();
@@ -225,7 +225,7 @@ TEST_F(LinkStateTest, TimeoutResendsWhatTheStateIsWaitingFor)
         RpmViewOn = c.rpmView;
         form->toTimer->SetEnabled(true);
         form->toTimerTimer(form->toTimer);
-        const QString what = QStringLiteral("connecting %1 state %2 view %3").arg(c.connecting).arg(c.state).arg(c.rpmView);
+        const QString what = QStringLiteral("connecting %1 state %2 view %3").arg(c.connecting).arg(static_cast<int>(c.state)).arg(c.rpmView);
         EXPECT_EQ(Sent(), c.sent) << what.toStdString();
         EXPECT_EQ(Status(), QStringList{QStringLiteral("Timeout.")}) << what.toStdString();
         EXPECT_EQ(TimeoutCount, 1) << what.toStdString();
@@ -241,13 +241,13 @@ TEST_F(LinkStateTest, ResetLeavesTheCountersAndOtherFlagsAlone)
     TimeoutCount = 2;
     UnexpectedReplyCount = 7;
     RpmViewOn = true;
-    PressureMode = 2;
+    PressureMode = PressureUse::BoostGraph;
     ReplyBuffer = "half a reply";
     form->ComPort1AfterOpen(form->btReset);
     EXPECT_EQ(TimeoutCount, 2);
     EXPECT_EQ(UnexpectedReplyCount, 7);
     EXPECT_TRUE(RpmViewOn);
-    EXPECT_EQ(PressureMode, 2);
+    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
     EXPECT_TRUE(ReplyBuffer.isEmpty());
     EXPECT_TRUE(Connecting);
     EXPECT_FALSE(ObdOnline);
@@ -258,7 +258,7 @@ TEST_F(LinkStateTest, BusInitInResetWaitIsLoggedAndMovesOn)
     UseElm();
     form->ComPort1AfterOpen(nullptr);
     Reply("BUS INIT: ...OK\r\r>");
-    EXPECT_EQ(LinkState, 2);
+    EXPECT_EQ(LinkState, LinkStep::EchoOff);
     EXPECT_EQ(Sent(), QStringList{Cr("ate0\r")});
     EXPECT_EQ(Status().mid(Status().size() - 2),
               (QStringList{QStringLiteral("Initialisation bus OK."), QStringLiteral("businitok : BUS_OK 2")}));
@@ -269,7 +269,7 @@ TEST_F(LinkStateTest, EmptyElmReplyIsDispatchedAsUndef)
     UseElm();
     Connecting = false;
     ObdOnline = true;
-    LinkState = 3;
+    LinkState = LinkStep::Probe;
     Reply("\r\r>");
     EXPECT_EQ(Status(), QStringList{QStringLiteral(" : UNDEF 3")});
 }
@@ -289,7 +289,7 @@ TEST_F(LinkStateTest, MobyProtocolReportsAreLoggedBeforeTheLinkStep)
         FreshState();
         UseMoby();
         Connecting = true;
-        LinkState = 3;
+        LinkState = LinkStep::Probe;
         Reply(c.report);
         EXPECT_EQ(Status(), c.lines) << c.report.toHex().constData();
         EXPECT_EQ(ObdOnline, c.online) << c.report.toHex().constData();
@@ -319,7 +319,7 @@ TEST_F(LinkStateTest, BusErrorWhileOnlineTakesTheLinkThroughTheSequence)
     EXPECT_TRUE(Connecting);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_TRUE(RpmViewOn);
-    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(LinkState, LinkStep::ResetWait);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     EXPECT_FALSE(form->btCmd->isEnabled());
     EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
@@ -342,10 +342,10 @@ TEST_F(LinkStateTest, BusErrorWhileOnlineTakesTheLinkThroughTheSequence)
 TEST_F(LinkStateTest, IdleRepliesOnlyLogTheBanner)
 {
     UseElm();
-    EXPECT_FALSE(form->HandleLinkReply("elm327v15", QStringLiteral("ATZ")));
+    EXPECT_FALSE(form->HandleLinkReply("elm327v15", ReplyToken::Atz));
     EXPECT_EQ(Status(), QStringList{QStringLiteral("Interface ELM323 détectée.")});
     Connecting = false;
-    EXPECT_FALSE(form->HandleLinkReply("businitok", QStringLiteral("BUS_OK")));
+    EXPECT_FALSE(form->HandleLinkReply("businitok", ReplyToken::BusOk));
     EXPECT_EQ(Status().size(), 1);
 }
 
@@ -364,7 +364,7 @@ TEST_F(LinkStateTest, MobyResetQueriesTheProtocolAtOnce)
 {
     UseMoby();
     form->ComPort1AfterOpen(nullptr);
-    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(LinkState, LinkStep::Probe);
     EXPECT_TRUE(MobyAwaitingAck);
     EXPECT_FALSE(form->tReset->isActive());
     EXPECT_TRUE(Sent().isEmpty());   // the query byte is not traced
@@ -384,7 +384,7 @@ TEST_F(LinkStateTest, MobyWithoutProtocolStaysInProbe)
     form->ComPort1AfterOpen(nullptr);
     form->ComPort1->DeliverReceived(QByteArray("\x05\x00\x00", 3));
     EXPECT_FALSE(ObdOnline);
-    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(LinkState, LinkStep::Probe);
     EXPECT_EQ(UnexpectedReplyCount, 0);
     EXPECT_EQ(Status().last(), QStringLiteral("Erreur interface mOByDic, aucun protocole détecté"));
 }

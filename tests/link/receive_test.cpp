@@ -226,7 +226,7 @@ TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
     QPushButton* rrpm = form->btRrpm;
     QPushButton* wrpm = form->btWrpm;
     RpmViewOn = Acquiring = true;
-    PressureMode = 2;
+    PressureMode = PressureUse::BoostGraph;
     form->SetOnline(true);
     for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
@@ -235,7 +235,7 @@ TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
 
     form->toTimer->start();
     DiagPollingOn = true;
-    LinkState = 3;
+    LinkState = LinkStep::Probe;
     form->SetOnline(false);
     for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -243,11 +243,11 @@ TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
     EXPECT_FALSE(form->toTimer->isActive());
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(LinkState, LinkStep::Probe);
     // What belongs to others is left alone.
     EXPECT_TRUE(RpmViewOn);
     EXPECT_TRUE(Acquiring);
-    EXPECT_EQ(PressureMode, 2);
+    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
 }
 
@@ -255,7 +255,7 @@ TEST_F(ReceiveTest, TimeoutTimerFiresTheTimeoutHandler)
 {
     UseElm();
     Connecting = true;
-    LinkState = 2;
+    LinkState = LinkStep::EchoOff;
     form->toTimer->setInterval(10);
     form->toTimer->SetEnabled(true);
     ASSERT_TRUE(WaitUntil([this] { return Status().count(QStringLiteral("Timeout.")) >= 2; }));

@@ -112,7 +112,7 @@ TEST_F(SerialGroupTest, SyncMethodRefusedWhileConnected)
     ASSERT_TRUE(form->ComPort1->Connected());
     EXPECT_TRUE(form->ComPort1->DiscardNull);
     // The opening ran the reset.
-    EXPECT_EQ(LinkState, 3);   // mOByDic at start: query sent at once
+    EXPECT_EQ(LinkState, LinkStep::Probe);   // mOByDic at start: query sent at once
     form->edBufSize->setText(QStringLiteral("4096"));
     form->cbSyncMeth->blockSignals(true);
     form->cbSyncMeth->setCurrentIndex(2);
