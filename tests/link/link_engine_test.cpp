@@ -1,64 +1,10 @@
 // The link engine alone: no window, an in-process interface behind the
 // transport seam, the engine's own state.
-#include <gtest/gtest.h>
+#include "engine_fixture.h"
 
-#include <map>
-#include <memory>
-
-#include "link/link_engine.h"
 #include "link/mode01.h"
-#include "support/fake_transport.h"
-#include "support/scripted_services.h"
 
 namespace {
-
-class EngineTest : public ::testing::Test {
-protected:
-    void Plug(FakeTransport::Device device, bool elm)
-    {
-        port = std::make_unique<FakeTransport>(std::move(device));
-        d->InterfaceIsElm = elm;
-        port->EventCharEnabled = elm;
-        port->OnRxChar = [this](int n) { engine.ReceiveBytes(port->Read(n)); };
-        port->OnRxFlag = [this] { engine.CompleteReply(); };
-        port->OnAfterOpen = [this] { engine.InterfaceReset(); };
-        engine.On.Write = [this](const QByteArray& b) { port->Write(b); };
-        engine.On.StatusLine = [this](const QString& l) { status << l; };
-        engine.On.DataLine = [this](const QString& l) { trace << l; };
-        engine.On.Timer = [this](LinkTimer t, bool on) { timers[t] = on; };
-        engine.On.OnlineChanged = [this](bool on) { online << on; };
-        engine.On.PortName = [] { return QStringLiteral("/dev/ttyUSB0"); };
-    }
-    void Connect() { port->Connect(QStringLiteral("/dev/ttyUSB0"), [](bool) {}); }
-    // Runs the ELM sequence to online: the pauses elapse as soon as asked.
-    void ElmOnline()
-    {
-        Plug(FakeElm327(), true);
-        Connect();
-        ASSERT_TRUE(timers[LinkTimer::Reset]);
-        engine.ResetStep();
-        port->PumpAll();
-        ASSERT_TRUE(timers[LinkTimer::FirstRequest]);
-        engine.FirstRequest();
-        port->PumpAll();
-        ASSERT_TRUE(d->ObdOnline);
-    }
-    QStringList Sent() const
-    {
-        QStringList out;
-        for (const QString& l : trace)
-            if (l.startsWith(QStringLiteral("0,5>>"))) out << l.mid(5);
-        return out;
-    }
-
-    FakeClock clock{46000.5};
-    std::unique_ptr<LinkData> d = std::make_unique<LinkData>();
-    LinkEngine engine{*d};
-    std::unique_ptr<FakeTransport> port;
-    QStringList status, trace;
-    std::map<LinkTimer, bool> timers;
-    QList<bool> online;
-};
 
 TEST_F(EngineTest, ElmSequenceReachesOnlineWithoutAWindow)
 {
@@ -212,6 +158,7 @@ TEST_F(EngineTest, PressureReadingIsReportedOnce)
 TEST_F(EngineTest, UnsetCallbacksAreQuiet)
 {
     // A bare engine still runs its sequence on its state.
+    engine.On = LinkCallbacks{};
     d->InterfaceIsElm = true;
     engine.InterfaceReset();
     engine.ResetStep();

@@ -164,7 +164,7 @@ TEST_F(SerialGroupTest, TabLooksRight)
     form->cbIf->setCurrentIndex(1);
     const QImage shot = form->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    shot.save(QStringLiteral("/tmp/link_tab.png"));
+    shot.save(folder.Path(QStringLiteral("link_tab.png")));
     // Every visible control of the groups lies inside its group box, and the
     // groups stay left of the acquisition group.
     for (QGroupBox* g : {form->gbSerial, form->GroupBox12, form->GroupBox13}) {
