@@ -133,7 +133,7 @@ void TForm1::btRrpmClick(QObject*)
     bvSelec->setVisible(false);
     edSelec->setVisible(false);
     RpmViewOn = true;
-    LinkState = 1;
+    LinkState = LinkStep::ResetWait;
     StatusTrace(QStringLiteral("Visualisation régime"));
     if (ObdOnline) SendCommand(QByteArrayLiteral("010c\r"));
     toTimer->SetEnabled(true);

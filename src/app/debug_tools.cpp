@@ -53,7 +53,7 @@ void TForm1::Button13Click(QObject*)
     NoTransmit = true;
     StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
     Connecting = true;
-    LinkState = 1;
+    LinkState = LinkStep::ResetWait;
     btReset->setEnabled(true);
 }
 

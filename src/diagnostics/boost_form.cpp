@@ -8,7 +8,7 @@ void TForm1::Button33Click(QObject*)
 {
     vcl::ShowMessage(QStringLiteral("Attention : pour la détermination automatique de la pression sur moteur essence, "
                                     "mettre le contact, OBD connecté, moteur arrêté."));
-    PressureMode = 1;
+    PressureMode = PressureUse::Atmospheric;
     SendCommand(QByteArrayLiteral("010b\r"));
 }
 
@@ -20,7 +20,7 @@ void TForm1::Button31Click(QObject*)
     settingPidTicks_ = false;
     Form3->show();
     if (!DiagPollingOn) btVisDiagClick(nullptr);
-    PressureMode = 2;
+    PressureMode = PressureUse::BoostGraph;
     Form3->GraphStartTime = vcl::Now();
 }
 

@@ -8,10 +8,10 @@
 #include "platform/inifile.h"
 #include "platform/services.h"
 
-void TForm1::HandleDashboardReply(const QByteArray& data, const QString& token)
+void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
 {
     // An acknowledgement is neither decoded nor followed by a request.
-    if (token == QLatin1String("MOBYACK")) return;
+    if (token == ReplyToken::MobyAck) return;
 
     const int item = DashboardItemOf(data);
     if (item >= 0) {
@@ -20,7 +20,7 @@ void TForm1::HandleDashboardReply(const QByteArray& data, const QString& token)
         LastDecodedPid = item;
         if (item == ItemRpm && cbShift->isChecked() && EditToFloat(Edit2) < value) vcl::MessageBeep();
     }
-    if (PressureMode == 2) HandleBoostGraphReply(data);
+    if (PressureMode == PressureUse::BoostGraph) HandleBoostGraphReply(data);
     if (item == ItemSpeed) {
         const int speed = static_cast<int>(vcl::Trunc(PidValues[ItemSpeed]));
         if (RealTimeMode == QLatin1String("perfs")) UpdatePerformanceTiming(speed);
@@ -86,7 +86,7 @@ void TForm1::btVisDiagClick(QObject*)
         RefreshDiagnostics();
     } else {
         btVisDiag->setText(QStringLiteral("Activer visualisation"));
-        PressureMode = 0;
+        PressureMode = PressureUse::Nothing;
     }
     PrevAccSpeed = -1;
     PrevPerfSpeed = -1;

@@ -5,6 +5,28 @@
 #include "platform/encoding.h"
 #include "platform/sysutils.h"
 
+QString ReplyTokenText(ReplyToken token)
+{
+    switch (token) {
+    case ReplyToken::Undef: return QStringLiteral("UNDEF");
+    case ReplyToken::Atz: return QStringLiteral("ATZ");
+    case ReplyToken::Lv0Warn: return QStringLiteral("LV0_WARN");
+    case ReplyToken::Ate0: return QStringLiteral("ATE0");
+    case ReplyToken::Atfi: return QStringLiteral("ATFI");
+    case ReplyToken::Unkn: return QStringLiteral("UNKN");
+    case ReplyToken::NoData: return QStringLiteral("NODATA");
+    case ReplyToken::Answ: return QStringLiteral("ANSW");
+    case ReplyToken::BusOk: return QStringLiteral("BUS_OK");
+    case ReplyToken::BusErr: return QStringLiteral("BUS_ERR");
+    case ReplyToken::MobyAck: return QStringLiteral("MOBYACK");
+    case ReplyToken::MobyData: return QStringLiteral("MOBYDATA");
+    case ReplyToken::MobyFalseReq: return QStringLiteral("MOBYFALSEREQ");
+    case ReplyToken::MobyProto: return QStringLiteral("MOBYPROTO");
+    case ReplyToken::MobyNoProto: return QStringLiteral("MOBYNOPROTO");
+    }
+    return QStringLiteral("UNDEF");
+}
+
 namespace obdlink {
 
 namespace {
@@ -39,30 +61,31 @@ QByteArray FilterElmReply(const QByteArray& reply)
     return out;
 }
 
-QString ElmToken(const QByteArray& filtered)
+ReplyToken ElmToken(const QByteArray& filtered)
 {
-    struct Row { int pos; const char* text; const char* token; };
+    using T = ReplyToken;
+    struct Row { int pos; const char* text; ReplyToken token; };
     static const Row rows[] = {
-        {1, "atzelm32", "ATZ"},      {1, "canerror", "LV0_WARN"},    {1, "elm32", "ATZ"},
-        {4, "elm32", "ATZ"},         {1, "ate0ok", "ATE0"},          {1, "atfiok", "ATFI"},
-        {1, "?", "UNKN"},            {1, "nodata", "NODATA"},        {1, "41", "ANSW"},
-        {1, "businitok", "BUS_OK"},  {1, "businiterror", "BUS_ERR"}, {1, "buserror", "BUS_ERR"},
+        {1, "atzelm32", T::Atz},     {1, "canerror", T::Lv0Warn},    {1, "elm32", T::Atz},
+        {4, "elm32", T::Atz},        {1, "ate0ok", T::Ate0},         {1, "atfiok", T::Atfi},
+        {1, "?", T::Unkn},           {1, "nodata", T::NoData},       {1, "41", T::Answ},
+        {1, "businitok", T::BusOk},  {1, "businiterror", T::BusErr}, {1, "buserror", T::BusErr},
     };
-    QString token = QStringLiteral("UNDEF");
+    ReplyToken token = T::Undef;
     for (const Row& r : rows)
-        if (RowMatches(filtered, r.pos, r.text)) token = QString::fromLatin1(r.token);
+        if (RowMatches(filtered, r.pos, r.text)) token = r.token;
     return token;
 }
 
-QString MobyToken(const QByteArray& reply)
+ReplyToken MobyToken(const QByteArray& reply)
 {
-    QString token = QStringLiteral("UNDEF");
+    ReplyToken token = ReplyToken::Undef;
     if (reply.isEmpty()) return token;
     const unsigned char b0 = static_cast<unsigned char>(reply[0]);
-    if (b0 == 0x06) token = QStringLiteral("MOBYACK");
-    if (b0 == 0x29) token = QStringLiteral("MOBYDATA");
-    if (b0 == 0x02 && reply.size() >= 2 && reply[1] == 0) token = QStringLiteral("MOBYFALSEREQ");
-    if (b0 == 0x05) token = QStringLiteral("MOBYPROTO");
+    if (b0 == 0x06) token = ReplyToken::MobyAck;
+    if (b0 == 0x29) token = ReplyToken::MobyData;
+    if (b0 == 0x02 && reply.size() >= 2 && reply[1] == 0) token = ReplyToken::MobyFalseReq;
+    if (b0 == 0x05) token = ReplyToken::MobyProto;
     return token;
 }
 

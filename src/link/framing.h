@@ -4,18 +4,38 @@
 #include <QByteArray>
 #include <QString>
 
-// Short upper-case name of the kind of a reply ("ATZ", "ANSW", "MOBYACK", ...).
-using ReplyToken = QString;
+// The kind of a complete reply. The status trace shows it as a short
+// upper-case text (ReplyTokenText): "UNDEF", "ATZ", "MOBYACK", ...
+enum class ReplyToken {
+    Undef,          // nothing recognised; also every mOByDic data frame
+    Atz,            // the banner of an ELM interface
+    Lv0Warn,        // "CAN ERROR" of an ELM327
+    Ate0,           // echo off confirmed
+    Atfi,           // fast initialisation confirmed
+    Unkn,           // a lone "?": the ELM did not know the command
+    NoData,         // "NO DATA"
+    Answ,           // a mode 01 answer, starting with 41
+    BusOk,          // "BUS INIT: ...OK"
+    BusErr,         // "BUS INIT: ...ERROR" or "BUS ERROR"
+    MobyAck,        // mOByDic acknowledgement 0x06
+    MobyData,       // mOByDic reply starting with 0x29
+    MobyFalseReq,   // mOByDic refusal 0x02 0x00
+    MobyProto,      // mOByDic protocol report 0x05 b1 b2
+    MobyNoProto,    // mOByDic protocol report 0x05 0x00 0x00: no protocol found
+};
+
+// The text of a token as the status trace shows it.
+QString ReplyTokenText(ReplyToken token);
 
 namespace obdlink {
 
 // ELM reply reduced to the characters the prefix table compares, lower case.
 QByteArray FilterElmReply(const QByteArray& reply);
 // Token of a filtered ELM reply; the last matching prefix row wins.
-QString ElmToken(const QByteArray& filtered);
+ReplyToken ElmToken(const QByteArray& filtered);
 
 // Token of a raw mOByDic reply from its first bytes (before protocol handling).
-QString MobyToken(const QByteArray& reply);
+ReplyToken MobyToken(const QByteArray& reply);
 // Name of the protocol in a report 0x05 b1 b2; "réservé" for unknown pairs.
 QString MobyProtocolName(unsigned char b1, unsigned char b2);
 

@@ -20,6 +20,22 @@ constexpr int RunSampleCapacity = 12000;
 // of an elapsed date-time; whole hours are dropped.
 float RunSampleTime(vcl::TDateTime elapsed);
 
+// Step of the connection sequence (LinkState). The status trace shows the
+// number, so the values stay as they are.
+enum class LinkStep : int {
+    Idle = 0,        // the port is being opened ("Connecter")
+    ResetWait = 1,   // interface reset done, waiting for its first reply
+    EchoOff = 2,     // "ate0" sent, waiting for its confirmation
+    Probe = 3,       // waiting for a reply that passes the online test
+};
+
+// What a manifold pressure answer is wanted for (PressureMode).
+enum class PressureUse : unsigned char {
+    Nothing = 0,
+    Atmospheric = 1,   // one atmospheric pressure reading pending
+    BoostGraph = 2,    // the boost graph takes points
+};
+
 struct LinkData {
     // Framing. Bytes on the wire are kept as bytes: a reply may hold any value, 0 included.
     QByteArray ReplyBuffer;
@@ -33,7 +49,9 @@ struct LinkData {
     bool InterfaceIsElm = false;
 
     // Connection sequence.
-    int LinkState = 0;
+    // Once online it keeps its last step: Probe after the sequence, ResetWait
+    // after "Visualiser régime"; nothing reads it until the next connection.
+    LinkStep LinkState = LinkStep::Idle;
     bool Connecting = true;
     bool ObdOnline = false;
     int TimeoutCount = 0;
@@ -55,7 +73,7 @@ struct LinkData {
     // Shared with the dashboard: it pauses the stream, and the reply pass
     // takes a pending pressure reading and starts each reply undecoded.
     bool DiagPollingOn = false;
-    unsigned char PressureMode = 0;
+    PressureUse PressureMode = PressureUse::Nothing;
     int LastDecodedPid = -1;
 
     // Back to the values at program start.

@@ -87,17 +87,17 @@ void LinkEngine::ClassifyReply(const QByteArray& reply)
         const QByteArray filtered = FilterElmReply(reply);
         const ReplyToken token = ElmToken(filtered);
         ProcessReply(filtered, token);
-        Status(QString::fromLatin1(filtered) + QStringLiteral(" : ") + token + QLatin1Char(' ') +
-               QString::number(d.LinkState));
+        Status(QString::fromLatin1(filtered) + QStringLiteral(" : ") + ReplyTokenText(token) + QLatin1Char(' ') +
+               QString::number(static_cast<int>(d.LinkState)));
         return;
     }
     ReplyToken token = MobyToken(reply);
-    if (token == QLatin1String("MOBYPROTO")) {
+    if (token == ReplyToken::MobyProto) {
         const auto byteAt = [&reply](int i) { return i < reply.size() ? static_cast<unsigned char>(reply[i]) : 0; };
         const unsigned char b1 = byteAt(1), b2 = byteAt(2);
         if (b1 == 0 && b2 == 0) {
             Status(QStringLiteral("Erreur interface mOByDic, aucun protocole détecté"));
-            token = QStringLiteral("MOBYNOPROTO");
+            token = ReplyToken::MobyNoProto;
         } else {
             Status(QStringLiteral("Interface mOByDic, protocole détecté : ") + MobyProtocolName(b1, b2));
         }
@@ -107,12 +107,12 @@ void LinkEngine::ClassifyReply(const QByteArray& reply)
 
 // --- The reply pass -------------------------------------------------------------
 
-void LinkEngine::ProcessReply(QByteArray data, const ReplyToken& token)
+void LinkEngine::ProcessReply(QByteArray data, ReplyToken token)
 {
     // Streaming condition, taken once for the whole pass.
     const bool streaming = StreamConditionHolds();
 
-    if (token == QLatin1String("MOBYFALSEREQ")) Status(QStringLiteral("Commande non reconnue."));
+    if (token == ReplyToken::MobyFalseReq) Status(QStringLiteral("Commande non reconnue."));
 
     if (!d.InterfaceIsElm) {
         d.MobyAwaitingData = false;
@@ -128,7 +128,7 @@ void LinkEngine::ProcessReply(QByteArray data, const ReplyToken& token)
             const int pid = vcl::StrToInt(QStringLiteral("$") + pending.mid(2, 2));
             Write(QByteArray(1, static_cast<char>(pid)));
         }
-        if (token == QLatin1String("MOBYNOPROTO")) return;
+        if (token == ReplyToken::MobyNoProto) return;
     }
 
     if (On.TrimTraces) On.TrimTraces();
@@ -140,9 +140,9 @@ void LinkEngine::ProcessReply(QByteArray data, const ReplyToken& token)
 
     // A mOByDic acknowledgement is the first half of a request still under way:
     // a capture request sent now would cut across it and the exchange would stop.
-    if (d.GearCaptureOn && token != QLatin1String("MOBYACK")) GearCaptureStep(data);
+    if (d.GearCaptureOn && token != ReplyToken::MobyAck) GearCaptureStep(data);
     if (streaming &&
-        EngineSpeedStep(data, token == QLatin1String("LV0_WARN"), token == QLatin1String("MOBYFALSEREQ")))
+        EngineSpeedStep(data, token == ReplyToken::Lv0Warn, token == ReplyToken::MobyFalseReq))
         return;
     AtmosphericPressureStep(data);
     if (d.DiagPollingOn && On.DashboardStep) On.DashboardStep(data, token);
@@ -234,8 +234,8 @@ void LinkEngine::RecordSample(int rpm)
 void LinkEngine::AtmosphericPressureStep(const QByteArray& data)
 {
     const Mode01Value& pressure = mode01::ManifoldPressure();
-    if (d.PressureMode == 1 && pressure.Answers(data)) {
-        d.PressureMode = 0;
+    if (d.PressureMode == PressureUse::Atmospheric && pressure.Answers(data)) {
+        d.PressureMode = PressureUse::Nothing;
         // kPa shown in mbar.
         const int mbar = static_cast<int>(pressure.Decode(data)) * 10;
         if (On.AtmosphericPressure) On.AtmosphericPressure(mbar);
@@ -251,7 +251,7 @@ void LinkEngine::InterfaceReset()
     Status(QString());
     Status(QStringLiteral("Ouverture du port ") + (On.PortName ? On.PortName() : QString()));
     SetOnline(false);
-    d.LinkState = 1;
+    d.LinkState = LinkStep::ResetWait;
     if (d.InterfaceIsElm) {
         Timer(LinkTimer::Reset, true);
     } else {
@@ -269,7 +269,7 @@ void LinkEngine::ResetStep()
         return;
     }
     d.MobyAwaitingAck = true;
-    d.LinkState = 3;
+    d.LinkState = LinkStep::Probe;
     // The protocol query goes straight to the port: not traced, never held back.
     Write(QByteArray(1, '\x05'));
 }
@@ -281,48 +281,49 @@ void LinkEngine::FirstRequest()
     Timer(LinkTimer::FirstRequest, false);
 }
 
-bool LinkEngine::HandleLinkReply(const QByteArray& data, const ReplyToken& token)
+bool LinkEngine::HandleLinkReply(const QByteArray& data, ReplyToken token)
 {
-    if (token == QLatin1String("BUS_ERR")) {
+    if (token == ReplyToken::BusErr) {
         Status(QStringLiteral("Erreur fatale bus, réintialisation."));
         InterfaceReset();
         return true;
     }
     if (!d.Connecting) return false;
-    if (token == QLatin1String("BUS_OK")) Status(QStringLiteral("Initialisation bus OK."));
-    if (token == QLatin1String("ATZ")) Status(QStringLiteral("Interface ELM323 détectée."));
+    if (token == ReplyToken::BusOk) Status(QStringLiteral("Initialisation bus OK."));
+    if (token == ReplyToken::Atz) Status(QStringLiteral("Interface ELM323 détectée."));
     switch (d.LinkState) {
-    case 1:
+    case LinkStep::ResetWait:
         // Whatever the reply, the sequence moves on.
-        d.LinkState = 2;
+        d.LinkState = LinkStep::EchoOff;
         SendCommand("ate0\r");
         Timer(LinkTimer::Timeout, true);
         return true;
-    case 2:
-        if (token == QLatin1String("ATE0")) {
-            d.LinkState = 3;
+    case LinkStep::EchoOff:
+        if (token == ReplyToken::Ate0) {
+            d.LinkState = LinkStep::Probe;
             Timer(LinkTimer::FirstRequest, true);
         } else {
-            HandleUnexpectedReply(2, data);
+            HandleUnexpectedReply(LinkStep::EchoOff, data);
         }
         return true;
-    case 3:
+    case LinkStep::Probe:
         if (PassesOnlineTest(data)) {
             d.Connecting = false;
             Status(QStringLiteral("Connexion OBD établie."));
             SetOnline(true);
-        } else if (token == QLatin1String("NODATA")) {
+        } else if (token == ReplyToken::NoData) {
             Status(QStringLiteral("Erreur fatale : PID non supporté par le calculateur"));
         } else {
-            HandleUnexpectedReply(3, data);
+            HandleUnexpectedReply(LinkStep::Probe, data);
         }
         return true;
-    default:
-        return false;
+    case LinkStep::Idle:
+        break;
     }
+    return false;
 }
 
-void LinkEngine::HandleUnexpectedReply(int state, const QByteArray& data)
+void LinkEngine::HandleUnexpectedReply(LinkStep state, const QByteArray& data)
 {
     Data(QStringLiteral("Réponse non attendue : ") + TraceBytes(data));
     const int before = d.UnexpectedReplyCount++;
@@ -331,8 +332,8 @@ void LinkEngine::HandleUnexpectedReply(int state, const QByteArray& data)
         Status(QStringLiteral("Trop de réponses hors contexte, réinitialisation"));
         InterfaceReset();
     }
-    if (d.Connecting && state == 2) SendCommand("ate0\r");
-    if (d.Connecting && state == 3) SendCommand(mode01::EngineSpeed().Request());
+    if (d.Connecting && state == LinkStep::EchoOff) SendCommand("ate0\r");
+    if (d.Connecting && state == LinkStep::Probe) SendCommand(mode01::EngineSpeed().Request());
 }
 
 void LinkEngine::Timeout()
@@ -344,8 +345,8 @@ void LinkEngine::Timeout()
         Status(QStringLiteral("Trop de timeouts, réinitialisation"));
         InterfaceReset();
     }
-    if (d.Connecting && d.LinkState == 2) SendCommand("ate0\r");
-    if ((d.Connecting && d.LinkState == 3) || d.RpmViewOn) SendCommand(mode01::EngineSpeed().Request());
+    if (d.Connecting && d.LinkState == LinkStep::EchoOff) SendCommand("ate0\r");
+    if ((d.Connecting && d.LinkState == LinkStep::Probe) || d.RpmViewOn) SendCommand(mode01::EngineSpeed().Request());
 }
 
 void LinkEngine::SetOnline(bool online)

@@ -58,8 +58,8 @@ struct LinkCallbacks {
     std::function<void(const QByteArray& data)> GearCaptureReading;
     // The dashboard step: runs for each reply that reaches it while the
     // dashboard polls, with the reply text as the earlier steps left it and
-    // its token (an acknowledgement, "MOBYACK", is the step's to pass over).
-    std::function<void(const QByteArray& data, const ReplyToken& token)> DashboardStep;
+    // its token (an acknowledgement, MobyAck, is the step's to pass over).
+    std::function<void(const QByteArray& data, ReplyToken token)> DashboardStep;
 };
 
 class LinkEngine {
@@ -78,15 +78,15 @@ public:
     void CompleteReply(const QByteArray* injected = nullptr);
     // Classification, then the reply pass, then the ELM status line.
     void ClassifyReply(const QByteArray& reply);
-    void ProcessReply(QByteArray data, const ReplyToken& token);
+    void ProcessReply(QByteArray data, ReplyToken token);
 
     // Connection sequence.
     void InterfaceReset();
     void ResetStep();
     void FirstRequest();
     void Timeout();
-    bool HandleLinkReply(const QByteArray& data, const ReplyToken& token);
-    void HandleUnexpectedReply(int state, const QByteArray& data);
+    bool HandleLinkReply(const QByteArray& data, ReplyToken token);
+    void HandleUnexpectedReply(LinkStep state, const QByteArray& data);
     void SetOnline(bool online);
 
     // Steps of the reply pass.

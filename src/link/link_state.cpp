@@ -13,9 +13,9 @@ void TForm1::tInitrpmTimer(QObject*) { Link.FirstRequest(); }
 
 void TForm1::toTimerTimer(QObject*) { Link.Timeout(); }
 
-bool TForm1::HandleLinkReply(const QByteArray& data, const QString& token) { return Link.HandleLinkReply(data, token); }
+bool TForm1::HandleLinkReply(const QByteArray& data, ReplyToken token) { return Link.HandleLinkReply(data, token); }
 
-void TForm1::HandleUnexpectedReply(int state, const QByteArray& data) { Link.HandleUnexpectedReply(state, data); }
+void TForm1::HandleUnexpectedReply(LinkStep state, const QByteArray& data) { Link.HandleUnexpectedReply(state, data); }
 
 void TForm1::SetOnline(bool online) { Link.SetOnline(online); }
 

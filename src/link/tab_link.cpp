@@ -166,7 +166,7 @@ void TForm1::ConnectLinkEngine()
     };
     // The diagnostics tab shows the atmospheric pressure and runs the dashboard step.
     on.AtmosphericPressure = [this](int mbar) { edGPatm->setText(vcl::IntToStr(mbar)); };
-    on.DashboardStep = [this](const QByteArray& data, const ReplyToken& token) { HandleDashboardReply(data, token); };
+    on.DashboardStep = [this](const QByteArray& data, ReplyToken token) { HandleDashboardReply(data, token); };
 }
 
 void TForm1::Button1Click(QObject*)
@@ -191,7 +191,7 @@ void TForm1::Button1Click(QObject*)
     }
     StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
     Connecting = true;
-    LinkState = 0;
+    LinkState = LinkStep::Idle;
     // The alternate port returns from here only once it has been closed.
     Transport->Connect(ComComboBox1->currentText(), [this](bool usable) { btReset->setEnabled(usable); });
 }

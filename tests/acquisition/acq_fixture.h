@@ -53,6 +53,6 @@ protected:
     bool Step(const char* reply, bool canError = false, bool falseRequest = false)
     {
         QByteArray data(reply);
-        return form->EngineSpeedStep(data, canError, falseRequest);
+        return form->Link.EngineSpeedStep(data, canError, falseRequest);
     }
 };

@@ -41,7 +41,7 @@ TEST_F(ReplyPass, NoStreamWhileConnectingOrPolling)
     DiagPollingOn = false;
     ObdOnline = false;
     Connecting = true;
-    LinkState = 0;
+    LinkState = LinkStep::Idle;
     Elm("41 0C 1A F8 \r\r>");
     EXPECT_EQ(RunSampleCount, 0);
     EXPECT_TRUE(AcquisitionArmed);
@@ -92,10 +92,10 @@ TEST_F(ReplyPass, MobyRefusalWhileStreamingAsksAgainWithForceConnection)
 TEST_F(ReplyPass, CanErrorAsksAgainAndLeavesThePendingPressureReading)
 {
     Stream();
-    PressureMode = 1;
+    PressureMode = PressureUse::Atmospheric;
     Elm("CAN ERROR\r\r>");
     EXPECT_EQ(Sent(), QStringList{Cmd("010c\r")});
-    EXPECT_EQ(PressureMode, 1);
+    EXPECT_EQ(PressureMode, PressureUse::Atmospheric);
 }
 
 TEST_F(ReplyPass, PressureReadingAlsoOutsideTheStream)
@@ -105,9 +105,9 @@ TEST_F(ReplyPass, PressureReadingAlsoOutsideTheStream)
     form->Link.On.AtmosphericPressure = [&shown](int mbar) { shown << vcl::IntToStr(mbar); };
     ObdOnline = true;
     Connecting = false;
-    PressureMode = 1;
+    PressureMode = PressureUse::Atmospheric;
     Elm("41 0B 65 \r\r>");
-    EXPECT_EQ(PressureMode, 0);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
     EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
     EXPECT_TRUE(Sent().isEmpty());
 }
@@ -130,7 +130,7 @@ TEST_P(TraceMemoLength, EmptiedWholeOnlyAboveThreeHundredLines)
     const QString otherTitle = other->Lines().first();
     ObdOnline = true;
     Connecting = false;
-    form->ProcessReply("nodata", QStringLiteral("NODATA"));
+    form->ProcessReply("nodata", ReplyToken::NoData);
     const QStringList after = memo->Lines();
     EXPECT_EQ(after.contains(QStringLiteral("keep 0")), !c.emptied);
     if (c.emptied) EXPECT_LT(after.size(), 10);
@@ -155,7 +155,7 @@ TEST_F(ReplyPass, MobyReportWithoutProtocolEndsThePassBeforeTheMemosAndTheLink)
     const int data = form->meData->LineCount();
     MobyAwaitingData = true;
     LastDecodedPid = 5;
-    form->ProcessReply(QByteArray("\x05\x00\x00", 3), QStringLiteral("MOBYNOPROTO"));
+    form->ProcessReply(QByteArray("\x05\x00\x00", 3), ReplyToken::MobyNoProto);
     EXPECT_EQ(form->Memo5->LineCount(), status);
     EXPECT_EQ(form->meData->LineCount(), data);
     EXPECT_FALSE(MobyAwaitingData);  // cleared before the end
@@ -194,7 +194,7 @@ TEST_F(ReplyPass, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmission)
     MobyCommandPending = true;
     MobyAwaitingAck = true;
     const int dataLines = form->meData->LineCount();
-    form->ProcessReply(QByteArray(1, '\x06'), QStringLiteral("MOBYACK"));
+    form->ProcessReply(QByteArray(1, '\x06'), ReplyToken::MobyAck);
     waitFor(before + 2);
     EXPECT_EQ(sim.Received().mid(before), QByteArray("\x01\x0c", 2));
     EXPECT_FALSE(MobyAwaitingAck);
@@ -203,7 +203,7 @@ TEST_F(ReplyPass, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmission)
     // The two bytes are not traced.
     EXPECT_EQ(form->meData->LineCount(), dataLines) << form->meData->Lines().join(QLatin1Char('|')).toStdString();
     // An acknowledgement with nothing pending writes nothing.
-    form->ProcessReply(QByteArray(1, '\x06'), QStringLiteral("MOBYACK"));
+    form->ProcessReply(QByteArray(1, '\x06'), ReplyToken::MobyAck);
     QThread::msleep(50);
     vcl::TApplication::ProcessMessages();
     EXPECT_EQ(sim.Received().size(), before + 2);

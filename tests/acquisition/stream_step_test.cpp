@@ -271,49 +271,49 @@ TEST_F(StreamStep, FalseRequestResendsOnlyWithForceConnection)
     Stream();
     form->cbUseSpd->setChecked(true);
     QByteArray refusal("\x02\x00", 2);
-    EXPECT_FALSE(form->EngineSpeedStep(refusal, false, true));
+    EXPECT_FALSE(form->Link.EngineSpeedStep(refusal, false, true));
     EXPECT_EQ(Sent(), QStringList{Cmd("010c\r")});
     form->cbForceConn->setChecked(false);
     refusal = QByteArray("\x02\x00", 2);
-    form->EngineSpeedStep(refusal, false, true);
+    form->Link.EngineSpeedStep(refusal, false, true);
     EXPECT_EQ(Sent().size(), 1);
 }
 
 TEST_F(StreamStep, StreamConditionNeedsOnlineViewAndNoPolling)
 {
     Stream();
-    EXPECT_TRUE(form->StreamConditionHolds());
+    EXPECT_TRUE(form->Link.StreamConditionHolds());
     DiagPollingOn = true;
-    EXPECT_FALSE(form->StreamConditionHolds());
+    EXPECT_FALSE(form->Link.StreamConditionHolds());
     DiagPollingOn = false;
     Connecting = true;
-    EXPECT_FALSE(form->StreamConditionHolds());
+    EXPECT_FALSE(form->Link.StreamConditionHolds());
     Connecting = false;
     RpmViewOn = false;
-    EXPECT_FALSE(form->StreamConditionHolds());
+    EXPECT_FALSE(form->Link.StreamConditionHolds());
     RpmViewOn = true;
     ObdOnline = false;
-    EXPECT_FALSE(form->StreamConditionHolds());
+    EXPECT_FALSE(form->Link.StreamConditionHolds());
 }
 
 TEST_F(StreamStep, GearCaptureAlternatesRequestsAndHidesTheAnswer)
 {
     Stream();
     QByteArray speed("410d32");
-    form->GearCaptureStep(speed);
+    form->Link.GearCaptureStep(speed);
     EXPECT_TRUE(form->GearCaptureSawSpeed);
     EXPECT_EQ(speed, QByteArray("32"));
     QByteArray rpm("410c1af8");
-    form->GearCaptureStep(rpm);
+    form->Link.GearCaptureStep(rpm);
     EXPECT_FALSE(form->GearCaptureSawSpeed);
     EXPECT_EQ(rpm, QByteArray("1af8"));
     // Any other reply keeps the last kind and still sends.
     QByteArray other("nodata");
-    form->GearCaptureStep(other);
+    form->Link.GearCaptureStep(other);
     EXPECT_EQ(other, QByteArray("nodata"));
     EXPECT_EQ(Sent(), (QStringList{Cmd("010c\r"), Cmd("010d\r"), Cmd("010d\r")}));
     // The cut answer gives the stream no engine speed: the gauge stays.
-    form->EngineSpeedStep(rpm, false, false);
+    form->Link.EngineSpeedStep(rpm, false, false);
     EXPECT_EQ(form->pbRPM->value(), 0);
     EXPECT_EQ(Sent().size(), 3);
 }
@@ -323,16 +323,16 @@ TEST_F(StreamStep, AtmosphericPressureReadingTakesManifoldPressureOnce)
     // The reading is handed to whoever shows it (the diagnostics tab's edit).
     QStringList shown;
     form->Link.On.AtmosphericPressure = [&shown](int mbar) { shown << vcl::IntToStr(mbar); };
-    PressureMode = 2;
-    form->AtmosphericPressureStep("410b65");
+    PressureMode = PressureUse::BoostGraph;
+    form->Link.AtmosphericPressureStep("410b65");
     EXPECT_TRUE(shown.isEmpty());
-    PressureMode = 1;
-    form->AtmosphericPressureStep("410c65");
-    EXPECT_EQ(PressureMode, 1);
-    form->AtmosphericPressureStep("410b65");
+    PressureMode = PressureUse::Atmospheric;
+    form->Link.AtmosphericPressureStep("410c65");
+    EXPECT_EQ(PressureMode, PressureUse::Atmospheric);
+    form->Link.AtmosphericPressureStep("410b65");
     EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
-    EXPECT_EQ(PressureMode, 0);
-    form->AtmosphericPressureStep("410b10");
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    form->Link.AtmosphericPressureStep("410b10");
     EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
 }
 

@@ -69,7 +69,7 @@ TEST_F(View, ViewTakesTheGearSpeedAndAsksOnlyWhenOnline)
     form->btRrpmClick(nullptr);
     EXPECT_FLOAT_EQ(RunGearSpeedPer1000, 32.5f);
     EXPECT_TRUE(RpmViewOn);
-    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(LinkState, LinkStep::ResetWait);
     EXPECT_EQ(Status().last(), QStringLiteral("Visualisation régime"));
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_TRUE(form->toTimer->Enabled());

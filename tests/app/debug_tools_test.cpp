@@ -85,7 +85,7 @@ TEST_F(DebugTools, DebugStartSuppressesTransmissionAndWaitsForReset)
     EXPECT_TRUE(NoTransmit);
     EXPECT_EQ(form->StatusBar->PanelText(1), QStringLiteral("Connexion OBD"));
     EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, 1);
+    EXPECT_EQ(LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(form->btReset->isEnabled());
 }
 

@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, InitialUnitState)
     EXPECT_FALSE(form->GearCaptureOn);
     EXPECT_FALSE(form->GearCaptureSawSpeed);
     EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, 0);
+    EXPECT_EQ(LinkState, LinkStep::Idle);
     EXPECT_FALSE(ObdOnline);
     EXPECT_EQ(MaxTimeouts, 3);
     EXPECT_EQ(MaxUnexpectedReplies, 13);

@@ -52,7 +52,7 @@ TEST_F(BoostGraph, ShowStartsPollingOfPressureAndEngineSpeed)
     EXPECT_TRUE(form->clbPid->Checked(7));
     EXPECT_TRUE(form->clbPid->Checked(8));
     EXPECT_TRUE(DiagPollingOn);
-    EXPECT_EQ(PressureMode, 2);
+    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
     EXPECT_EQ(graph->GraphStartTime, clock.now);
     EXPECT_EQ(Sent(), QStringList{Cmd("010B\r")});
 
@@ -114,7 +114,7 @@ TEST_F(BoostGraph, ClearEmptiesBothSeriesAndRestartsTime)
     EXPECT_EQ(Rpm()->Count(), 0);
     EXPECT_EQ(Boost()->Count(), 0);
     EXPECT_EQ(graph->GraphStartTime, clock.now);
-    EXPECT_EQ(PressureMode, 2);
+    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
     clock.AdvanceMs(250);
     Elm("41 0C 2E E0 \r\r>");
     EXPECT_DOUBLE_EQ(Rpm()->XValue(0), 0.25);
@@ -125,7 +125,7 @@ TEST_F(BoostGraph, StoppingThePollingEndsTheGraphButKeepsTheWindow)
     form->Button31->click();
     Elm("41 0B 64 \r\r>");
     form->btVisDiag->click();
-    EXPECT_EQ(PressureMode, 0);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
     EXPECT_TRUE(graph->isVisible());
     EXPECT_EQ(Boost()->Count(), 1);
     form->btVisDiag->click();
@@ -139,11 +139,11 @@ TEST_F(BoostGraph, AutoReadsTheAtmosphericPressureAndStopsTheGraph)
     form->Button33->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Attention : pour la détermination automatique")));
-    EXPECT_EQ(PressureMode, 1);
+    EXPECT_EQ(PressureMode, PressureUse::Atmospheric);
     EXPECT_EQ(Sent().last(), Cmd("010b\r"));
     Elm("41 0B 65 \r\r>");
     EXPECT_EQ(form->edGPatm->text(), QStringLiteral("1010"));
-    EXPECT_EQ(PressureMode, 0);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
     EXPECT_EQ(Boost()->Count(), 0);
     // The dashboard goes on; the graph waits for "Afficher".
     Elm("41 0B 64 \r\r>");
@@ -172,15 +172,15 @@ TEST_F(BoostGraph, NonIntegerPressureOrLimitStopsThePass)
     form->Button31->click();
     form->edGPatm->setText(QStringLiteral("1013,5"));
     const int sent = Sent().size();
-    EXPECT_THROW(form->HandleDashboardReply("410b64", QStringLiteral("ANSW")), vcl::EConvertError);
+    EXPECT_THROW(form->HandleDashboardReply("410b64", ReplyToken::Answ), vcl::EConvertError);
     EXPECT_EQ(Sent().size(), sent);
     form->edGPatm->setText(QStringLiteral("1070"));
     form->cbBarAlert->setChecked(true);
     form->Edit6->setText(QString());
-    EXPECT_THROW(form->HandleDashboardReply("410b64", QStringLiteral("ANSW")), vcl::EConvertError);
+    EXPECT_THROW(form->HandleDashboardReply("410b64", ReplyToken::Answ), vcl::EConvertError);
     // An engine-speed reply does not read them.
     form->edGPatm->setText(QStringLiteral("x"));
-    form->HandleDashboardReply("410c2ee0", QStringLiteral("ANSW"));
+    form->HandleDashboardReply("410c2ee0", ReplyToken::Answ);
     EXPECT_EQ(Sent().size(), sent + 1);
 }
 

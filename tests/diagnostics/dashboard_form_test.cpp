@@ -80,7 +80,7 @@ TEST_F(Dashboard, BadAlertSettingStopsThePassBeforeTheNextRequest)
     form->Edit2->setText(QStringLiteral("abc"));
     StartPolling();
     const int sent = Sent().size();
-    EXPECT_THROW(form->HandleDashboardReply("410c1af8", QStringLiteral("ANSW")), vcl::EConvertError);
+    EXPECT_THROW(form->HandleDashboardReply("410c1af8", ReplyToken::Answ), vcl::EConvertError);
     EXPECT_EQ(Sent().size(), sent);
     EXPECT_EQ(PidValues[8], 1726.0f);
 }
@@ -90,7 +90,7 @@ TEST_F(Dashboard, AcknowledgementIsNeitherDecodedNorFollowed)
     Tick({8});
     StartPolling();
     const int sent = Sent().size();
-    form->HandleDashboardReply("410c1af8", QStringLiteral("MOBYACK"));
+    form->HandleDashboardReply("410c1af8", ReplyToken::MobyAck);
     EXPECT_EQ(Sent().size(), sent);
     EXPECT_EQ(PidValues[8], 0.0f);
 }
@@ -229,13 +229,13 @@ TEST_F(Dashboard, SwitchingOffEndsTheGraphModeAndForgetsPreviousSpeeds)
 {
     Tick({9});
     StartPolling();
-    PressureMode = 2;
+    PressureMode = PressureUse::BoostGraph;
     PrevPerfSpeed = 50;
     PrevAccSpeed = 40;
     form->btVisDiag->click();
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
-    EXPECT_EQ(PressureMode, 0);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
     EXPECT_EQ(PrevPerfSpeed, -1);
     EXPECT_EQ(PrevAccSpeed, -1);
     // The link dropping stops the polling but keeps the caption.

@@ -197,7 +197,7 @@ TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
         }
     }
     EXPECT_EQ(graph->Series1->YValue(0), 1726.0);
-    EXPECT_EQ(PressureMode, 0);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
 }
 
 } // namespace

@@ -367,7 +367,7 @@ TEST_F(LiveModes, BadTimingSettingStopsThePass)
     form->edDe->setText(QStringLiteral("abc"));
     form->Button18->click();
     const int sent = Sent().size();
-    EXPECT_THROW(form->HandleDashboardReply("410d10", QStringLiteral("ANSW")), vcl::EConvertError);
+    EXPECT_THROW(form->HandleDashboardReply("410d10", ReplyToken::Answ), vcl::EConvertError);
     EXPECT_EQ(Sent().size(), sent);
 }
 

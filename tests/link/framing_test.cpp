@@ -1,6 +1,9 @@
 // Reply filter, tokens, mOByDic frames and protocol names, trace texts.
 #include <gtest/gtest.h>
 
+#include <QSet>
+#include <utility>
+
 #include "link/framing.h"
 #include "platform/sysutils.h"
 
@@ -36,19 +39,36 @@ TEST(ElmClassification, RawRepliesGiveTheirFilteredTextAndToken)
     for (const Case& c : cases) {
         const QByteArray f = FilterElmReply(c.raw);
         EXPECT_EQ(f, c.filtered) << c.raw.constData();
-        EXPECT_EQ(ElmToken(f), QString::fromLatin1(c.token)) << c.raw.constData();
+        EXPECT_EQ(ReplyTokenText(ElmToken(f)), QString::fromLatin1(c.token)) << c.raw.constData();
     }
 }
 
 TEST(ElmClassification, LastMatchingRowWins)
 {
     // Matches row 9 ("41") first; nothing later replaces it.
-    EXPECT_EQ(ElmToken("41"), QStringLiteral("ANSW"));
+    EXPECT_EQ(ReplyTokenText(ElmToken("41")), QStringLiteral("ANSW"));
     // "businiterror" also starts with "businit" but not "businitok": BUS_ERR.
-    EXPECT_EQ(ElmToken("businiterror"), QStringLiteral("BUS_ERR"));
+    EXPECT_EQ(ReplyTokenText(ElmToken("businiterror")), QStringLiteral("BUS_ERR"));
     // The banner behind three leading characters (row 4).
-    EXPECT_EQ(ElmToken("xyzelm327"), QStringLiteral("ATZ"));
-    EXPECT_EQ(ElmToken("xyelm327"), QStringLiteral("UNDEF"));
+    EXPECT_EQ(ReplyTokenText(ElmToken("xyzelm327")), QStringLiteral("ATZ"));
+    EXPECT_EQ(ReplyTokenText(ElmToken("xyelm327")), QStringLiteral("UNDEF"));
+}
+
+TEST(ReplyTokens, EachTokenHasItsOwnTraceText)
+{
+    using T = ReplyToken;
+    const std::pair<ReplyToken, const char*> tokens[] = {
+        {T::Undef, "UNDEF"},   {T::Atz, "ATZ"},         {T::Lv0Warn, "LV0_WARN"},        {T::Ate0, "ATE0"},
+        {T::Atfi, "ATFI"},     {T::Unkn, "UNKN"},       {T::NoData, "NODATA"},           {T::Answ, "ANSW"},
+        {T::BusOk, "BUS_OK"},  {T::BusErr, "BUS_ERR"},  {T::MobyAck, "MOBYACK"},         {T::MobyData, "MOBYDATA"},
+        {T::MobyFalseReq, "MOBYFALSEREQ"},              {T::MobyProto, "MOBYPROTO"},     {T::MobyNoProto, "MOBYNOPROTO"},
+    };
+    QSet<QString> seen;
+    for (const auto& [token, text] : tokens) {
+        EXPECT_EQ(ReplyTokenText(token), QString::fromLatin1(text));
+        seen.insert(ReplyTokenText(token));
+    }
+    EXPECT_EQ(seen.size(), 15);
 }
 
 TEST(MobyClassification, TokensFromTheFirstBytes)
@@ -63,7 +83,7 @@ TEST(MobyClassification, TokensFromTheFirstBytes)
         {"410c1af8", "UNDEF"},
         {QByteArray(), "UNDEF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MobyToken(c.reply), QString::fromLatin1(c.token)) << c.reply.toHex().constData();
+    for (const Case& c : cases) EXPECT_EQ(ReplyTokenText(MobyToken(c.reply)), QString::fromLatin1(c.token)) << c.reply.toHex().constData();
 }
 
 TEST(MobyClassification, ProtocolNames)

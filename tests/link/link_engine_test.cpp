@@ -1,64 +1,10 @@
 // The link engine alone: no window, an in-process interface behind the
 // transport seam, the engine's own state.
-#include <gtest/gtest.h>
+#include "engine_fixture.h"
 
-#include <map>
-#include <memory>
-
-#include "link/link_engine.h"
 #include "link/mode01.h"
-#include "support/fake_transport.h"
-#include "support/scripted_services.h"
 
 namespace {
-
-class EngineTest : public ::testing::Test {
-protected:
-    void Plug(FakeTransport::Device device, bool elm)
-    {
-        port = std::make_unique<FakeTransport>(std::move(device));
-        d->InterfaceIsElm = elm;
-        port->EventCharEnabled = elm;
-        port->OnRxChar = [this](int n) { engine.ReceiveBytes(port->Read(n)); };
-        port->OnRxFlag = [this] { engine.CompleteReply(); };
-        port->OnAfterOpen = [this] { engine.InterfaceReset(); };
-        engine.On.Write = [this](const QByteArray& b) { port->Write(b); };
-        engine.On.StatusLine = [this](const QString& l) { status << l; };
-        engine.On.DataLine = [this](const QString& l) { trace << l; };
-        engine.On.Timer = [this](LinkTimer t, bool on) { timers[t] = on; };
-        engine.On.OnlineChanged = [this](bool on) { online << on; };
-        engine.On.PortName = [] { return QStringLiteral("/dev/ttyUSB0"); };
-    }
-    void Connect() { port->Connect(QStringLiteral("/dev/ttyUSB0"), [](bool) {}); }
-    // Runs the ELM sequence to online: the pauses elapse as soon as asked.
-    void ElmOnline()
-    {
-        Plug(FakeElm327(), true);
-        Connect();
-        ASSERT_TRUE(timers[LinkTimer::Reset]);
-        engine.ResetStep();
-        port->PumpAll();
-        ASSERT_TRUE(timers[LinkTimer::FirstRequest]);
-        engine.FirstRequest();
-        port->PumpAll();
-        ASSERT_TRUE(d->ObdOnline);
-    }
-    QStringList Sent() const
-    {
-        QStringList out;
-        for (const QString& l : trace)
-            if (l.startsWith(QStringLiteral("0,5>>"))) out << l.mid(5);
-        return out;
-    }
-
-    FakeClock clock{46000.5};
-    std::unique_ptr<LinkData> d = std::make_unique<LinkData>();
-    LinkEngine engine{*d};
-    std::unique_ptr<FakeTransport> port;
-    QStringList status, trace;
-    std::map<LinkTimer, bool> timers;
-    QList<bool> online;
-};
 
 TEST_F(EngineTest, ElmSequenceReachesOnlineWithoutAWindow)
 {
@@ -135,24 +81,24 @@ TEST_F(EngineTest, TwoEnginesShareNothing)
     second.On.StatusLine = [&secondStatus](const QString& l) { secondStatus << l; };
     other->InterfaceIsElm = true;
     second.InterfaceReset();
-    EXPECT_EQ(other->LinkState, 1);
+    EXPECT_EQ(other->LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(d->ObdOnline);
-    EXPECT_EQ(d->LinkState, 3);
+    EXPECT_EQ(d->LinkState, LinkStep::Probe);
     EXPECT_EQ(secondStatus.size(), 2);   // its own trace, not the first engine's
 }
 
 TEST_F(EngineTest, DashboardStepRunsOnlyWhilePollingAndAfterTheLinkStep)
 {
     ElmOnline();
-    QList<QPair<QByteArray, QString>> steps;
-    engine.On.DashboardStep = [&steps](const QByteArray& data, const ReplyToken& token) { steps.append({data, token}); };
+    QList<QPair<QByteArray, ReplyToken>> steps;
+    engine.On.DashboardStep = [&steps](const QByteArray& data, ReplyToken token) { steps.append({data, token}); };
     port->Receive("41 05 7B \r\r>");
     EXPECT_TRUE(steps.isEmpty());
     d->DiagPollingOn = true;
     port->Receive("41 05 7B \r\r>");
     ASSERT_EQ(steps.size(), 1);
     EXPECT_EQ(steps[0].first, QByteArray("41057b"));
-    EXPECT_EQ(steps[0].second, QStringLiteral("ANSW"));
+    EXPECT_EQ(steps[0].second, ReplyToken::Answ);
     // While capturing, the dashboard sees the answer as the capture left it.
     d->GearCaptureOn = true;
     port->Receive("41 0D 32 \r\r>");
@@ -202,21 +148,22 @@ TEST_F(EngineTest, PressureReadingIsReportedOnce)
     ElmOnline();
     QList<int> mbar;
     engine.On.AtmosphericPressure = [&mbar](int v) { mbar << v; };
-    d->PressureMode = 1;
+    d->PressureMode = PressureUse::Atmospheric;
     port->Receive("41 0B 65 \r\r>");
     port->Receive("41 0B 66 \r\r>");
     EXPECT_EQ(mbar, QList<int>{1010});
-    EXPECT_EQ(d->PressureMode, 0);
+    EXPECT_EQ(d->PressureMode, PressureUse::Nothing);
 }
 
 TEST_F(EngineTest, UnsetCallbacksAreQuiet)
 {
     // A bare engine still runs its sequence on its state.
+    engine.On = LinkCallbacks{};
     d->InterfaceIsElm = true;
     engine.InterfaceReset();
     engine.ResetStep();
     engine.CompleteReply();
-    EXPECT_EQ(d->LinkState, 2);
+    EXPECT_EQ(d->LinkState, LinkStep::EchoOff);
     d->Connecting = false;
     d->ObdOnline = true;
     d->RpmViewOn = true;

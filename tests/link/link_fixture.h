@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "trace_text.h"
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -103,9 +104,3 @@ protected:
     FakeClock clock{46000.5};
     std::unique_ptr<TForm1> form;
 };
-
-inline QString Cr(const char* s)
-{
-    // Commands as the data trace shows them: the carriage return as its symbol.
-    return QString::fromUtf8(s).replace(QLatin1Char('\r'), QChar(0x240D));
-}

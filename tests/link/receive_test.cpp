@@ -1,47 +1,54 @@
-// The receive handlers and SendCommand on the main window, bytes handed in as
-// the port component's wake-ups would.
+// The receive path and SendCommand: bytes handed to the port component as its
+// wake-ups would, the component wired to the link engine as the window wires
+// it; and the window's own receive handlers where a control takes part.
+#include "engine_fixture.h"
 #include "link_fixture.h"
 
-#include "link/framing.h"
+#include "link/comport.h"
+#include "link/transport.h"
 #include "vehicle/bvget.h"
 
 namespace {
 
-class ReceiveTest : public LinkTest {
+class ReceiveTest : public EngineTest {
 protected:
-    QStringList Received() const
+    ReceiveTest()
     {
-        QStringList out;
-        for (const QString& l : Data())
-            if (l.startsWith(QStringLiteral("0,5<<"))) out << l.mid(5);
-        return out;
+        // Received characters read through the transport, the event character
+        // completes the reply: as ComPort1RxChar and ComPort1RxFlag do.
+        comPort.OnRxChar = [this](QObject*, int n) { engine.ReceiveBytes(transport.Read(n)); };
+        comPort.OnRxFlag = [this](QObject*) { engine.CompleteReply(); };
     }
-    void Deliver(const QByteArray& bytes) { form->ComPort1->DeliverReceived(bytes); }
+    void Deliver(const QByteArray& bytes) { comPort.DeliverReceived(bytes); }
+
+    ScriptedDialogs dialogs;
+    TComPort comPort{nullptr, "ComPort1"};
+    ComPortTransport transport{&comPort};
 };
 
 TEST_F(ReceiveTest, ElmReplyInThreePiecesCompletesOnceOnThePrompt)
 {
     UseElm();
-    Connecting = false;   // online: the reply only passes through
-    ObdOnline = true;
+    d->Connecting = false;   // online: the reply only passes through
+    d->ObdOnline = true;
     Deliver("41 0C ");
     Deliver("1A F8 \r");
     EXPECT_TRUE(Received().isEmpty());
-    EXPECT_EQ(ReplyBuffer, QByteArray("41 0C 1A F8 \r"));
+    EXPECT_EQ(d->ReplyBuffer, QByteArray("41 0C 1A F8 \r"));
     Deliver("\r>");
     EXPECT_EQ(Received(), QStringList{QStringLiteral("41 0C 1A F8 ") + QChar(0x240D) + QChar(0x240D) + QStringLiteral(">")});
-    EXPECT_TRUE(ReplyBuffer.isEmpty());
-    EXPECT_EQ(Status(), QStringList{QStringLiteral("410c1af8 : ANSW 0")});
+    EXPECT_TRUE(d->ReplyBuffer.isEmpty());
+    EXPECT_EQ(status, QStringList{QStringLiteral("410c1af8 : ANSW 0")});
 }
 
 TEST_F(ReceiveTest, ElmCompletionNeedsTheEventCharacterEvent)
 {
     UseElm();
     // mOByDic event set: no event-character event, so '>' completes nothing.
-    form->ComPort1->Events = AllComEvents & ~evRxFlag;
+    comPort.Events = AllComEvents & ~evRxFlag;
     Deliver("OK\r\r>");
     EXPECT_TRUE(Received().isEmpty());
-    EXPECT_EQ(ReplyBuffer, QByteArray("OK\r\r>"));
+    EXPECT_EQ(d->ReplyBuffer, QByteArray("OK\r\r>"));
 }
 
 TEST_F(ReceiveTest, ComponentDeliversCharactersBeforeTheEventCharacter)
@@ -66,30 +73,34 @@ TEST_F(ReceiveTest, ComponentDeliversCharactersBeforeTheEventCharacter)
 TEST_F(ReceiveTest, MobyRequestCycleThroughTheFraming)
 {
     UseMoby();
-    Connecting = false;
-    ObdOnline = true;
-    form->SendCommand("010c\r");
-    EXPECT_EQ(MobyPendingCommand, QByteArray("010c"));
-    EXPECT_TRUE(MobyCommandPending);
-    EXPECT_TRUE(MobyAwaitingAck);
+    d->Connecting = false;
+    d->ObdOnline = true;
+    engine.SendCommand("010c\r");
+    EXPECT_EQ(d->MobyPendingCommand, QByteArray("010c"));
+    EXPECT_TRUE(d->MobyCommandPending);
+    EXPECT_TRUE(d->MobyAwaitingAck);
     EXPECT_EQ(Sent(), QStringList{Cr("010c\r")});
-    EXPECT_TRUE(LastCommand.isEmpty());
+    EXPECT_TRUE(d->LastCommand.isEmpty());
+    EXPECT_EQ(port->Writes, QList<QByteArray>{QByteArray(1, '\x02')});
 
     Deliver(QByteArray("\x06", 1));
     EXPECT_EQ(Received(), QStringList{QString(QChar(0x2406))});
-    EXPECT_FALSE(MobyAwaitingAck);
-    EXPECT_FALSE(MobyCommandPending);
-    EXPECT_TRUE(MobyAwaitingData);
+    EXPECT_FALSE(d->MobyAwaitingAck);
+    EXPECT_FALSE(d->MobyCommandPending);
+    EXPECT_TRUE(d->MobyAwaitingData);
+    // The mode and PID bytes, one write each, untraced.
+    EXPECT_EQ(port->Writes, (QList<QByteArray>{QByteArray(1, '\x02'), QByteArray(1, '\x01'), QByteArray(1, '\x0c')}));
+    EXPECT_EQ(Sent().size(), 1);
 
     const QByteArray frame("\x02\x08\x48\x6b\x10\x41\x0c\x1a\xf8\xc4", 10);
     for (int i = 0; i < 9; ++i) Deliver(frame.mid(i, 1));
     EXPECT_EQ(Received().size(), 1);
     Deliver(frame.mid(9, 1));
     EXPECT_EQ(Received(), (QStringList{QString(QChar(0x2406)), QStringLiteral("410c1af8")}));
-    EXPECT_FALSE(MobyAwaitingData);
-    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_FALSE(d->MobyAwaitingData);
+    EXPECT_TRUE(d->ReplyBuffer.isEmpty());
     // No per-reply status line for the mOByDic.
-    EXPECT_TRUE(Status().isEmpty());
+    EXPECT_TRUE(status.isEmpty());
 }
 
 TEST_F(ReceiveTest, MobyReportInOnePieceOrInThree)
@@ -101,36 +112,36 @@ TEST_F(ReceiveTest, MobyReportInOnePieceOrInThree)
         if (pieces == 1) Deliver(report);
         else for (char c : report) Deliver(QByteArray(1, c));
         EXPECT_EQ(Received().size(), 1) << pieces;
-        EXPECT_TRUE(Status().contains(QStringLiteral("Interface mOByDic, protocole détecté : KWP2000 fast init"))) << pieces;
+        EXPECT_TRUE(status.contains(QStringLiteral("Interface mOByDic, protocole détecté : KWP2000 fast init"))) << pieces;
     }
 }
 
 TEST_F(ReceiveTest, MobyEmptyFrameAndRefusal)
 {
     UseMoby();
-    Connecting = false;
-    ObdOnline = true;
-    form->SendCommand("010c\r");
+    d->Connecting = false;
+    d->ObdOnline = true;
+    engine.SendCommand("010c\r");
     Deliver(QByteArray("\x06", 1));
     // A frame without data bytes completes as an empty text, and is dispatched.
     Deliver(QByteArray("\x02\x03\x48\x6b\x10", 5));
     EXPECT_EQ(Received(), (QStringList{QString(QChar(0x2406)), QString()}));
 
-    form->SendCommand("010c\r");
+    engine.SendCommand("010c\r");
     Deliver(QByteArray("\x02\x00", 2));
-    EXPECT_EQ(Status().last(), QStringLiteral("Commande non reconnue."));
+    EXPECT_EQ(status.last(), QStringLiteral("Commande non reconnue."));
     // The refusal leaves the request flags set.
-    EXPECT_TRUE(MobyCommandPending);
-    EXPECT_TRUE(MobyAwaitingAck);
+    EXPECT_TRUE(d->MobyCommandPending);
+    EXPECT_TRUE(d->MobyAwaitingAck);
 }
 
 TEST_F(ReceiveTest, MobyExtraBytesKeepAReplyFromCompletingUntilTheNextCommand)
 {
     UseMoby();
-    form->SendCommand("010c\r");
+    engine.SendCommand("010c\r");
     Deliver(QByteArray("\x07\x06", 2));
     EXPECT_TRUE(Received().isEmpty());
-    form->SendCommand("010c\r");   // empties the buffer
+    engine.SendCommand("010c\r");   // empties the buffer
     Deliver(QByteArray("\x06", 1));
     EXPECT_EQ(Received().size(), 1);
 }
@@ -138,32 +149,32 @@ TEST_F(ReceiveTest, MobyExtraBytesKeepAReplyFromCompletingUntilTheNextCommand)
 TEST_F(ReceiveTest, MobyEventCharacterNeverCompletesAReply)
 {
     UseMoby();
-    form->ComPort1->Events = AllComEvents & ~evRxFlag;
+    comPort.Events = AllComEvents & ~evRxFlag;
     Deliver(QByteArray("\x3e", 1));
     EXPECT_TRUE(Received().isEmpty());
-    EXPECT_EQ(ReplyBuffer, QByteArray(">"));
+    EXPECT_EQ(d->ReplyBuffer, QByteArray(">"));
 }
 
 TEST_F(ReceiveTest, AlternatePortEventCharacterOnlyForElm)
 {
     static int chars = 0, flags = 0;
     chars = flags = 0;
-    myComPort port;
-    port.OnRxChar = [](QObject*, int) { ++chars; };
-    port.OnRxFlag = [](QObject*) { ++flags; };
-    port.NothingRead = false;
-    port.DispatchByte('>');
+    myComPort alt;
+    alt.OnRxChar = [](QObject*, int) { ++chars; };
+    alt.OnRxFlag = [](QObject*) { ++flags; };
+    alt.NothingRead = false;
+    alt.DispatchByte('>');
     EXPECT_EQ(chars, 1);
     EXPECT_EQ(flags, 0);
-    port.EventCharEnabled = true;
-    port.DispatchByte('a');
-    port.DispatchByte('>');
+    alt.EventCharEnabled = true;
+    alt.DispatchByte('a');
+    alt.DispatchByte('>');
     EXPECT_EQ(chars, 3);
     EXPECT_EQ(flags, 1);
-    EXPECT_EQ(port.LastCharAsString(), QByteArray(">"));
+    EXPECT_EQ(alt.LastCharAsString(), QByteArray(">"));
     // Nothing read: no callback at all.
-    port.NothingRead = true;
-    port.DispatchByte('>');
+    alt.NothingRead = true;
+    alt.DispatchByte('>');
     EXPECT_EQ(chars, 3);
     EXPECT_EQ(flags, 1);
 }
@@ -171,38 +182,67 @@ TEST_F(ReceiveTest, AlternatePortEventCharacterOnlyForElm)
 TEST_F(ReceiveTest, CommandsBeginningWithCapitalLAreOnlyTraced)
 {
     UseElm();
-    form->SendCommand("atz\r");
-    form->SendCommand("Lxyz");
-    EXPECT_EQ(LastCommand, QByteArray("atz\r"));
+    engine.SendCommand("atz\r");
+    engine.SendCommand("Lxyz");
+    EXPECT_EQ(d->LastCommand, QByteArray("atz\r"));
     EXPECT_EQ(Sent(), (QStringList{Cr("atz\r"), QStringLiteral("Lxyz")}));
+    EXPECT_EQ(port->Writes, QList<QByteArray>{"atz\r"});
     UseMoby();
-    form->SendCommand("L10c\r");
-    EXPECT_FALSE(MobyCommandPending);
+    engine.SendCommand("L10c\r");
+    EXPECT_FALSE(d->MobyCommandPending);
 }
 
 TEST_F(ReceiveTest, EmptyCommandIsRefusedAfterItsTraceLine)
 {
     UseMoby();
-    EXPECT_THROW(form->SendCommand(QByteArray()), vcl::Exception);
+    EXPECT_THROW(engine.SendCommand(QByteArray()), vcl::Exception);
     EXPECT_EQ(Sent(), QStringList{QString()});
-    EXPECT_FALSE(MobyCommandPending);
+    EXPECT_FALSE(d->MobyCommandPending);
+    EXPECT_TRUE(port->Writes.isEmpty());
 }
 
 TEST_F(ReceiveTest, NoTransmitKeepsTheStateChanges)
 {
     UseElm();
-    NoTransmit = true;
-    form->SendCommand("010c\r");
-    EXPECT_EQ(LastCommand, QByteArray("010c\r"));
+    d->NoTransmit = true;
+    engine.SendCommand("010c\r");
+    EXPECT_EQ(d->LastCommand, QByteArray("010c\r"));
     UseMoby();
-    ReplyBuffer = "junk";
-    form->SendCommand("010d\r");
-    EXPECT_TRUE(ReplyBuffer.isEmpty());
-    EXPECT_EQ(MobyPendingCommand, QByteArray("010d"));
-    EXPECT_TRUE(MobyAwaitingAck);
+    d->ReplyBuffer = "junk";
+    engine.SendCommand("010d\r");
+    EXPECT_TRUE(d->ReplyBuffer.isEmpty());
+    EXPECT_EQ(d->MobyPendingCommand, QByteArray("010d"));
+    EXPECT_TRUE(d->MobyAwaitingAck);
+    EXPECT_TRUE(port->Writes.isEmpty());
 }
 
-TEST_F(ReceiveTest, DebugSendTakesTheEditText)
+// --- On the main window ------------------------------------------------------------
+
+class ReceiveWindowTest : public LinkTest {
+protected:
+    QStringList Received() const
+    {
+        QStringList out;
+        for (const QString& l : Data())
+            if (l.startsWith(QStringLiteral("0,5<<"))) out << l.mid(5);
+        return out;
+    }
+};
+
+TEST_F(ReceiveWindowTest, ComPort1EventsReachTheEngine)
+{
+    // The window's component hands its wake-ups to the unit's link state.
+    UseElm();
+    Connecting = false;
+    ObdOnline = true;
+    form->ComPort1->DeliverReceived("41 0C 1A F8 \r");
+    EXPECT_EQ(ReplyBuffer, QByteArray("41 0C 1A F8 \r"));
+    form->ComPort1->DeliverReceived("\r>");
+    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_EQ(Status(), QStringList{QStringLiteral("410c1af8 : ANSW 0")});
+}
+
+TEST_F(ReceiveWindowTest, DebugSendTakesTheEditText)
 {
     UseElm();
     form->edDebugSend->setText(QStringLiteral("410C1000"));
@@ -212,7 +252,7 @@ TEST_F(ReceiveTest, DebugSendTakesTheEditText)
     EXPECT_EQ(Status().last(), QStringLiteral("410c1000 : ANSW 0"));
 }
 
-TEST_F(ReceiveTest, ManualCommandOnlyWithAnOpenPort)
+TEST_F(ReceiveWindowTest, ManualCommandOnlyWithAnOpenPort)
 {
     UseElm();
     form->edManuCmd->setText(QStringLiteral("0105"));
@@ -220,13 +260,13 @@ TEST_F(ReceiveTest, ManualCommandOnlyWithAnOpenPort)
     EXPECT_TRUE(Sent().isEmpty());
 }
 
-TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
+TEST_F(ReceiveWindowTest, SetOnlineSwitchesEveryOnlineControl)
 {
     TForm2 form2;
     QPushButton* rrpm = form->btRrpm;
     QPushButton* wrpm = form->btWrpm;
     RpmViewOn = Acquiring = true;
-    PressureMode = 2;
+    PressureMode = PressureUse::BoostGraph;
     form->SetOnline(true);
     for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
@@ -235,7 +275,7 @@ TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
 
     form->toTimer->start();
     DiagPollingOn = true;
-    LinkState = 3;
+    LinkState = LinkStep::Probe;
     form->SetOnline(false);
     for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -243,19 +283,19 @@ TEST_F(ReceiveTest, SetOnlineSwitchesEveryOnlineControl)
     EXPECT_FALSE(form->toTimer->isActive());
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, 3);
+    EXPECT_EQ(LinkState, LinkStep::Probe);
     // What belongs to others is left alone.
     EXPECT_TRUE(RpmViewOn);
     EXPECT_TRUE(Acquiring);
-    EXPECT_EQ(PressureMode, 2);
+    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
 }
 
-TEST_F(ReceiveTest, TimeoutTimerFiresTheTimeoutHandler)
+TEST_F(ReceiveWindowTest, TimeoutTimerFiresTheTimeoutHandler)
 {
     UseElm();
     Connecting = true;
-    LinkState = 2;
+    LinkState = LinkStep::EchoOff;
     form->toTimer->setInterval(10);
     form->toTimer->SetEnabled(true);
     ASSERT_TRUE(WaitUntil([this] { return Status().count(QStringLiteral("Timeout.")) >= 2; }));

@@ -112,7 +112,7 @@ TEST_F(SerialGroupTest, SyncMethodRefusedWhileConnected)
     ASSERT_TRUE(form->ComPort1->Connected());
     EXPECT_TRUE(form->ComPort1->DiscardNull);
     // The opening ran the reset.
-    EXPECT_EQ(LinkState, 3);   // mOByDic at start: query sent at once
+    EXPECT_EQ(LinkState, LinkStep::Probe);   // mOByDic at start: query sent at once
     form->edBufSize->setText(QStringLiteral("4096"));
     form->cbSyncMeth->blockSignals(true);
     form->cbSyncMeth->setCurrentIndex(2);
@@ -164,7 +164,7 @@ TEST_F(SerialGroupTest, TabLooksRight)
     form->cbIf->setCurrentIndex(1);
     const QImage shot = form->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    shot.save(QStringLiteral("/tmp/link_tab.png"));
+    shot.save(folder.Path(QStringLiteral("link_tab.png")));
     // Every visible control of the groups lies inside its group box, and the
     // groups stay left of the acquisition group.
     for (QGroupBox* g : {form->gbSerial, form->GroupBox12, form->GroupBox13}) {

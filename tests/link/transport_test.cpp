@@ -157,7 +157,7 @@ TEST_P(BothTransports, ThirtyEightThousandBaudIsSetOnTheLine)
     form->rb38400->setChecked(true);
     int baud = 0;
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return LinkState >= 1; }));
+        ASSERT_TRUE(WaitUntil([] { return LinkState != LinkStep::Idle; }));
         baud = sim->LineBaudRate();
     });
     EXPECT_EQ(baud, 38400);
@@ -242,7 +242,7 @@ TEST_P(BothTransports, RandomBytesOnAnElmLineLeaveResetWorking)
         ASSERT_TRUE(WaitUntil([&] { return Data().size() > before && ReplyBuffer.isEmpty(); }));
         form->btReset->setEnabled(true);
         form->btReset->click();
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline && LinkState == 3; }));
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline && LinkState == LinkStep::Probe; }));
     });
     EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
     EXPECT_EQ(Status().last(), QStringLiteral("410c1af8 : ANSW 3"));
@@ -333,7 +333,7 @@ TEST_F(TransportTest, ConnectingAgainNeitherReopensNorResets)
     form->Button1Click(form->Button1);
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
     EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, 0);
+    EXPECT_EQ(LinkState, LinkStep::Idle);
     EXPECT_TRUE(form->btReset->isEnabled());
     QThread::msleep(100);
     vcl::TApplication::ProcessMessages();
@@ -358,7 +358,7 @@ TEST_F(TransportTest, ConnectingAgainOnTheOpenAlternatePortNeitherReopensNorRese
         returned = true;
         EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
         EXPECT_TRUE(Connecting);
-        EXPECT_EQ(LinkState, 0);
+        EXPECT_EQ(LinkState, LinkStep::Idle);
         EXPECT_TRUE(form->btReset->isEnabled());
         QThread::msleep(100);
         WaitUntil([] { return false; }, 100);
@@ -488,7 +488,7 @@ TEST_F(TransportTest, AlternatePortThatCannotOpen)
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Erreur ouverture port.")});
     EXPECT_TRUE(form->btReset->isEnabled());
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
-    EXPECT_EQ(LinkState, 0);
+    EXPECT_EQ(LinkState, LinkStep::Idle);
     EXPECT_FALSE(AltPort->IsOpen);
 }
 
@@ -518,7 +518,7 @@ TEST_F(LinkTest, RealPausesOfTwoSecondsBeforeAtzAndTheFirstRequest)
     form->Button1->click();
     ASSERT_TRUE(WaitUntil([&] { return sim.CommandCount("atz") == 1; }, 10000));
     EXPECT_GE(t.elapsed(), 1900);
-    ASSERT_TRUE(WaitUntil([] { return LinkState == 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return LinkState == LinkStep::Probe; }, 10000));
     t.restart();
     ASSERT_TRUE(WaitUntil([] { return ObdOnline; }, 10000));
     EXPECT_GE(t.elapsed(), 1900);
