@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/main1_globals.h"
+#include "link/link_data.h"
 #include "platform/canvas.h"
 
 // Whole seconds the time axis spans: trunc(last sample time + 1), 1 for no sample.

@@ -1,9 +1,9 @@
 #pragma once
 // Road-load model: the constants derived from the vehicle's edits, the engine
-// power a run sample needs, and the plot of one load term against road speed.
+// power a run sample needs, and the scale of the plot of one load term against
+// road speed (the drawing itself is in roadload_plot.h).
 #include <QString>
 
-#include "platform/canvas.h"
 #include "platform/sysutils.h"
 
 struct TRoadLoadConstants {
@@ -74,6 +74,3 @@ struct TermPlotScale {
 TermPlotScale MakeTermScale(RoadLoadTerm term, const QString& vmaxText, int width, int height, const TRoadLoadConstants& c);
 // The read-out under the mouse at column text xText (0 when not a whole number).
 QString TermReadout(const TermPlotScale& s, const QString& xText, const QString& unitText);
-// Draws the curve on the plot canvas and the scale on the strip canvas.
-void DrawTermPlot(const TermPlotScale& s, vcl::TCanvas& plot, int width, int height, vcl::TCanvas& strip, int stripWidth,
-                  int stripHeight);

@@ -1,6 +1,6 @@
 #include "app/main1.h"
 #include "curves/curve_store.h"
-#include "curves/roadload.h"
+#include "curves/roadload_plot.h"
 
 void TForm1::BuildConstantsPage()
 {

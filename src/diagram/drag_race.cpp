@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/chart.h"
 #include "platform/sysutils.h"
 
 using vcl::Extended;

@@ -9,15 +9,10 @@ namespace vcl {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     InitDecimalSeparatorFromEnvironment();
+    InstallWidgetServices();
 }
 
 TApplication* TApplication::Instance() { return dynamic_cast<TApplication*>(QCoreApplication::instance()); }
-
-QString ApplicationTitle()
-{
-    if (TApplication* app = TApplication::Instance()) return app->Title();
-    return QString();
-}
 
 void TApplication::ShowException(const Exception& e)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: title, exception display and the message loop.
 #include <QApplication>
+#include "platform/services.h"
 #include "platform/sysutils.h"
 
 namespace vcl {
@@ -25,8 +26,10 @@ private:
     QString title_;
 };
 
-// Title shown on message boxes; the program's or "" before the application exists.
-QString ApplicationTitle();
+// Makes the widget-based message boxes, file dialogs and beep the services'
+// defaults (platform/services_widgets.cpp); the application object does it
+// when it is built.
+void InstallWidgetServices();
 // Shows any escaped exception the way the application object does (non-library
 // exceptions become an empty-message Exception).
 void ShowEscapedException(std::exception_ptr ep);

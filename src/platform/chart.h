@@ -178,12 +178,6 @@ private:
     bool syncing_ = false;
 };
 
-// A point index outside a series.
-class EListError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // The chart's own refusals (an axis bound on the wrong side of the other).
 class EChartError : public Exception {
 public:

@@ -1,65 +1,29 @@
 #include "platform/services.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDateTime>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <cstdio>
 
-#include "platform/application.h"
 #include "platform/sysutils.h"
 
 namespace vcl {
 
 namespace {
 
-class RealDialogs : public DialogService {
-
+// Stands in for the dialogs until the widget layer installs its own.
+class FallbackDialogs : public DialogService {
 public:
-    void ShowMessage(const QString& text, const QString& caption, MsgKind kind) override
+    void ShowMessage(const QString& text, const QString& caption, MsgKind) override
     {
-        QMessageBox box(kind == MsgKind::Error ? QMessageBox::Critical
-                        : kind == MsgKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                        caption, text, QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
-    bool AskYesNo(const QString& text, const QString& caption) override
-    {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
-        return box.exec() == QMessageBox::Yes;
-    }
-    QString OpenFile(const FileDialogRequest& r) override { return Run(r, QFileDialog::AcceptOpen); }
-    QString SaveFile(const FileDialogRequest& r) override { return Run(r, QFileDialog::AcceptSave); }
-
-private:
-    static QString Run(const FileDialogRequest& r, QFileDialog::AcceptMode mode)
-    {
-        QFileDialog dlg(QApplication::activeWindow(), r.title, r.initialDir);
-        dlg.setAcceptMode(mode);
-        dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        const QStringList filters = ToQtFilter(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-        dlg.setNameFilters(filters);
-        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
-        QString ext = r.defaultExt;
-        ext.remove(QStringLiteral("*")).remove(QLatin1Char('.'));
-        if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
-        // A name typed without an extension takes the chosen filter's, when it names one.
-        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, ext](const QString& filter) {
-            dlg.setDefaultSuffix(FilterExtension(filter, ext));
-        });
-        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.setDefaultSuffix(FilterExtension(filters[r.filterIndex - 1], ext));
-        if (!r.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-        return dlg.selectedFiles().first();
-    }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QString OpenFile(const FileDialogRequest&) override { return QString(); }
+    QString SaveFile(const FileDialogRequest&) override { return QString(); }
 };
 
-class RealBeep : public BeepService {
+class SilentBeep : public BeepService {
 public:
-    void Beep() override { QApplication::beep(); }
+    void Beep() override {}
 };
 
 class RealClock : public ClockService {
@@ -73,21 +37,34 @@ public:
     }
 };
 
-RealDialogs g_realDialogs;
-RealBeep g_realBeep;
+FallbackDialogs g_fallbackDialogs;
+SilentBeep g_silentBeep;
 RealClock g_realClock;
-DialogService* g_dialogs = &g_realDialogs;
-BeepService* g_beep = &g_realBeep;
+ServiceDefaults g_defaults;
+// A replacement a test installed, or none.
+DialogService* g_dialogs = nullptr;
+BeepService* g_beep = nullptr;
 ClockService* g_clock = &g_realClock;
 
 } // namespace
 
-DialogService& Dialogs() { return *g_dialogs; }
-BeepService& Beeper() { return *g_beep; }
+DialogService& Dialogs()
+{
+    if (g_dialogs) return *g_dialogs;
+    return g_defaults.dialogs ? *g_defaults.dialogs : g_fallbackDialogs;
+}
+BeepService& Beeper()
+{
+    if (g_beep) return *g_beep;
+    return g_defaults.beeper ? *g_defaults.beeper : g_silentBeep;
+}
 ClockService& Clock() { return *g_clock; }
-void SetDialogs(DialogService* s) { g_dialogs = s ? s : &g_realDialogs; }
-void SetBeeper(BeepService* s) { g_beep = s ? s : &g_realBeep; }
+void SetDialogs(DialogService* s) { g_dialogs = s; }
+void SetBeeper(BeepService* s) { g_beep = s; }
 void SetClock(ClockService* s) { g_clock = s ? s : &g_realClock; }
+
+void InstallServiceDefaults(const ServiceDefaults& defaults) { g_defaults = defaults; }
+QString ApplicationTitle() { return g_defaults.title ? g_defaults.title() : QString(); }
 
 void ShowMessage(const QString& text) { Dialogs().ShowMessage(text, ApplicationTitle(), MsgKind::Information); }
 bool AskYesNo(const QString& text) { return Dialogs().AskYesNo(text, QStringLiteral("Attention")); }

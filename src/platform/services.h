@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
-
 namespace vcl {
 
 enum class MsgKind { Information, Warning, Error };
@@ -52,6 +50,20 @@ ClockService& Clock();
 void SetDialogs(DialogService* service);
 void SetBeeper(BeepService* service);
 void SetClock(ClockService* service);
+
+// The real message boxes, file dialogs and beep need widgets, so they live in
+// the widget layer: the application object installs them, with the source of
+// its title, when it is built. Until then a message goes to standard error, a
+// question answers No and a file dialog is cancelled. Not owned.
+struct ServiceDefaults {
+    DialogService* dialogs = nullptr;
+    BeepService* beeper = nullptr;
+    QString (*title)() = nullptr;
+};
+void InstallServiceDefaults(const ServiceDefaults& defaults);
+
+// Title shown on message boxes; the program's or "" before the application exists.
+QString ApplicationTitle();
 
 // Shorthands the handlers use.
 void ShowMessage(const QString& text);                      // caption: application title

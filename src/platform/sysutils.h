@@ -22,6 +22,8 @@ class EMathError : public Exception { public: using Exception::Exception; };
 class EZeroDivide : public EMathError { public: using EMathError::EMathError; };
 class EInvalidOp : public EMathError { public: using EMathError::EMathError; };
 class EOverflow : public EMathError { public: using EMathError::EMathError; };
+// An index outside a list (a chart series, a curve of points).
+class EListError : public Exception { public: using Exception::Exception; };
 
 // Extended precision, as the original's 80-bit type.
 using Extended = long double;

@@ -3,6 +3,7 @@
 
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
+#include "curves/roadload_plot.h"
 #include "platform/sysutils.h"
 
 namespace {
