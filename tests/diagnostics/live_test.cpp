@@ -97,7 +97,7 @@ TEST_F(LiveModes, SwitchingAModeOnLocksTheListAndPollsItsItems)
 {
     Tick({1, 4});
     form->Button15->click();
-    EXPECT_EQ(RealTimeMode, QStringLiteral("powa"));
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Powa);
     EXPECT_EQ(form->Button15->text(), QStringLiteral("Stopper"));
     EXPECT_TRUE(DiagPollingOn);
     for (int i = 0; i < 16; ++i) {
@@ -111,7 +111,7 @@ TEST_F(LiveModes, SwitchingAModeOnLocksTheListAndPollsItsItems)
     EXPECT_EQ(Sent(), QStringList{Cmd("0104\r")});
 
     form->Button15->click();
-    EXPECT_EQ(RealTimeMode, QStringLiteral("null"));
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->Button15->text(), QStringLiteral("Activer"));
     for (int i = 0; i < 16; ++i) {
@@ -135,7 +135,7 @@ TEST_P(ConsumptionItems, ModeTicksWhatItsFormulaReads)
     (c.diesel ? form->rbRTdiesel : form->rbRTess)->setChecked(true);
     (c.airFlow ? form->rbRTMAF : form->rbRTnoMAF)->setChecked(true);
     form->Button16->click();
-    ASSERT_EQ(RealTimeMode, QStringLiteral("conso"));
+    ASSERT_EQ(UnitLive.RealTimeMode, LiveMode::Conso);
     for (int i = 0; i < 16; ++i) {
         const bool wanted = std::find(c.items.begin(), c.items.end(), i) != c.items.end();
         EXPECT_EQ(form->clbPid->Checked(i), wanted) << i;
@@ -154,7 +154,7 @@ TEST_F(LiveModes, ModeSwitchedOnOfflineStartsNoPolling)
 {
     form->SetOnline(false);
     form->Button18->click();
-    EXPECT_EQ(RealTimeMode, QStringLiteral("perfs"));
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Perfs);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_TRUE(form->clbPid->Checked(9));
     EXPECT_TRUE(Sent().isEmpty());
@@ -183,12 +183,12 @@ TEST_F(LiveModes, PowerAndTorqueAtTheCurrentLoad)
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("36,875"));
     EXPECT_EQ(form->lbCouple->text(), QStringLiteral("150"));
     form->cbdebugm->setChecked(true);
-    PidValues[9] = 50;
+    UnitDashboard.PidValues[9] = 50;
     Elm("41 0C 1A F8 \r\r>");
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
     // Without a curve the labels keep their text.
     CurveStore.CurveAvailable = false;
-    PidValues[9] = 10;
+    UnitDashboard.PidValues[9] = 10;
     Elm("41 0C 1A F8 \r\r>");
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
 }
@@ -213,13 +213,13 @@ TEST_F(LiveModes, ZeroConsumptionSettingsAreRefusedOrShownAndPollingGoesOn)
     form->rbRTess->setChecked(true);
     form->edRTrhoE->setText(QStringLiteral("0"));
     form->Button16->click();
-    EXPECT_EQ(RealTimeMode, QStringLiteral("null"));
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(DiagPollingOn);
 
     form->edRTrhoE->setText(QStringLiteral("700"));
     form->Button16->click();
-    ASSERT_EQ(RealTimeMode, QStringLiteral("conso"));
+    ASSERT_EQ(UnitLive.RealTimeMode, LiveMode::Conso);
     form->edRTrhoE->setText(QStringLiteral("0"));
     const int sent = Sent().size();
     Elm("41 10 03 E8 \r\r>");
@@ -231,16 +231,16 @@ TEST_F(LiveModes, AccelerationReadOutAndItsMaximum)
 {
     form->accTimerTimer(form->accTimer);   // no previous speed yet
     EXPECT_EQ(form->lbAcc->text(), QStringLiteral("0m/s²"));
-    PidValues[9] = 36;
+    UnitDashboard.PidValues[9] = 36;
     form->accTimerTimer(form->accTimer);
     EXPECT_EQ(form->lbAcc->text(), QStringLiteral("10m/s²"));
     EXPECT_EQ(form->lbMaxAcc->text(), QStringLiteral("10m/s²"));
     form->Button17->click();
     EXPECT_EQ(form->lbMaxAcc->text(), QStringLiteral("0m/s²"));
-    EXPECT_EQ(MaxAcceleration, 0.0f);
-    PidValues[9] = 45;
+    EXPECT_EQ(UnitLive.MaxAcceleration, 0.0f);
+    UnitDashboard.PidValues[9] = 45;
     form->accTimerTimer(form->accTimer);
-    PidValues[9] = 53;
+    UnitDashboard.PidValues[9] = 53;
     form->accTimerTimer(form->accTimer);
     EXPECT_EQ(form->lbAcc->text(), vcl::FloatToStr(static_cast<float>(8 / 3.6L)) + QStringLiteral("m/s²"));
     EXPECT_EQ(form->lbMaxAcc->text(), QStringLiteral("2,5m/s²"));
@@ -257,7 +257,7 @@ TEST_F(LiveModes, ZeroToHundredFromMidpointToMidpoint)
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("1,500s"));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
     EXPECT_EQ(beeper.count, 2);
-    EXPECT_EQ(RealTimeMode, QStringLiteral("null"));
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
 }
@@ -276,12 +276,12 @@ TEST_F(LiveModes, FirstReplyAfterResetStartsNothing)
 {
     form->Button18->click();
     Speeds({30, 40}, 250);
-    EXPECT_FALSE(PerfRunning);
+    EXPECT_FALSE(UnitLive.PerfRunning);
     Speeds({0, 5}, 250);
-    EXPECT_TRUE(PerfRunning);
+    EXPECT_TRUE(UnitLive.PerfRunning);
     Speed(50, 250);
     form->Button17->click();   // resets the previous speed; the measurement keeps running
-    EXPECT_TRUE(PerfRunning);
+    EXPECT_TRUE(UnitLive.PerfRunning);
 }
 
 TEST_F(LiveModes, FourHundredMetresFromStandstill)
@@ -294,7 +294,7 @@ TEST_F(LiveModes, FourHundredMetresFromStandstill)
         EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("0s")) << i;
         Speed(72, 1000);
     }
-    EXPECT_FLOAT_EQ(PerfDistance, 415.0f);
+    EXPECT_FLOAT_EQ(UnitLive.PerfDistance, 415.0f);
     EXPECT_EQ(form->lbdist->text(), QStringLiteral("415"));
     // From the middle of 0 and 36 to the middle of the last two replies.
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("21,000s"));
@@ -306,8 +306,8 @@ TEST_F(LiveModes, ThousandMetresResultSpeedIsTheTruncatedMean)
     form->rb1000m->setChecked(true);
     form->Button18->click();
     Speeds({0, 50}, 1000);
-    for (int i = 0; i < 200 && PerfRunning; ++i) Speed(i % 2 ? 101 : 100, 1000);
-    EXPECT_FALSE(PerfRunning);
+    for (int i = 0; i < 200 && UnitLive.PerfRunning; ++i) Speed(i % 2 ? 101 : 100, 1000);
+    EXPECT_FALSE(UnitLive.PerfRunning);
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
 }
 
@@ -328,9 +328,9 @@ TEST_F(LiveModes, EndBelowStartEndsAtTheNextReply)
     form->edA->setText(QStringLiteral("80"));
     form->Button18->click();
     Speeds({100, 110, 125}, 500);
-    EXPECT_TRUE(PerfRunning);
+    EXPECT_TRUE(UnitLive.PerfRunning);
     Speed(130, 500);
-    EXPECT_FALSE(PerfRunning);
+    EXPECT_FALSE(UnitLive.PerfRunning);
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("0,500s"));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("80km/h"));
 }
@@ -343,8 +343,8 @@ TEST_F(LiveModes, FlyingDistanceFromItsSpeed)
     form->Button18->click();
     Speeds({40, 45, 54}, 1000);   // start between 45 and 54
     Speeds({54, 54, 54, 54, 54, 54, 54}, 1000);   // 15 m per second
-    EXPECT_FALSE(PerfRunning);
-    EXPECT_FLOAT_EQ(PerfDistance, 105.0f);
+    EXPECT_FALSE(UnitLive.PerfRunning);
+    EXPECT_FLOAT_EQ(UnitLive.PerfDistance, 105.0f);
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("7,000s"));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("54km/h"));
 }
@@ -353,9 +353,9 @@ TEST_F(LiveModes, SwitchingOffDuringAMeasurementAndOnAgainStartsAfresh)
 {
     form->Button18->click();
     Speeds({0, 0, 20}, 250);
-    ASSERT_TRUE(PerfRunning);
+    ASSERT_TRUE(UnitLive.PerfRunning);
     form->Button18->click();
-    EXPECT_FALSE(PerfRunning);
+    EXPECT_FALSE(UnitLive.PerfRunning);
     form->Button18->click();
     Speeds({50, 0, 10, 100}, 1000);
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("1,500s"));
