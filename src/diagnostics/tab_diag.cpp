@@ -2,6 +2,8 @@
 // the boost graph controls.
 #include "app/main1.h"
 
+#include <algorithm>
+
 void TForm1::BuildDiagTab()
 {
     QWidget* t = tsDiag;
@@ -18,10 +20,13 @@ void TForm1::BuildDiagTab()
     btVisDiag = vcl::MakeButton(GroupBox11, "btVisDiag", QStringLiteral("Activer visualisation"), 4, 304, 208, 25);
 
     GroupBox15 = vcl::MakeGroup(t, "GroupBox15", QStringLiteral("Données"), 222, 4, 255, 336);
+    // One line per item, 19 pixels apart; more items than that fits close up.
+    constexpr int top = 18, lineHeight = 17;
+    const int pitch = std::min(19, (GroupBox15->height() - top - lineHeight - 2) / std::max(1, DashboardItemCount - 1));
     for (int i = 0; i < DashboardItemCount; ++i) {
         const QByteArray name = QByteArray("lb") + DashboardRow(i).Code;
         QLabel*& label = PidValueLabels[static_cast<size_t>(i)];
-        label = vcl::MakeLabel(GroupBox15, name.constData(), QString(), 2, 18 + i * 19, 251, 17);
+        label = vcl::MakeLabel(GroupBox15, name.constData(), QString(), 2, top + i * pitch, 251, lineHeight);
         label->setFont(small);
     }
 
