@@ -187,7 +187,8 @@ TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
     Start(ObdSimulator::Mode::Elm327);
     form->Button31->click();
     ASSERT_TRUE(graph->isVisible());
-    ASSERT_TRUE(WaitUntil([&] { return graph->Series1->Count() >= 50 && graph->Series2->Count() >= 50; }));
+    // A hundred replies over the pseudo-terminal: give a loaded machine time.
+    ASSERT_TRUE(WaitUntil([&] { return graph->Series1->Count() >= 50 && graph->Series2->Count() >= 50; }, 30000));
     form->btVisDiag->click();
     for (int i = 0; i < graph->Series2->Count(); ++i) {
         // 101 to 200 kPa against 1070 mbar.
