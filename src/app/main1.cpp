@@ -114,10 +114,10 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
     vcl::SetTabVisible(PageControl1, TabSheet8, false);
 
     // 3. Dashboard items.
-    const auto labels = PidLabelControls();
-    for (int i = 0; i < 16; ++i) {
-        clbPid->AddItem(PidLabels[i]);
-        labels[i]->setText(PidLabels[i]);
+    for (int i = 0; i < DashboardItemCount; ++i) {
+        const QString& label = UnitDashboard.PidLabels[static_cast<size_t>(i)];
+        clbPid->AddItem(label);
+        PidValueLabels[static_cast<size_t>(i)]->setText(label);
     }
 
     // 4. The stored vehicles.

@@ -5,6 +5,8 @@
 
 #include "app/main1_globals.h"
 #include "curves/curve_store.h"
+#include "diagnostics/dashboard.h"
+#include "diagnostics/live.h"
 #include "link/link_engine.h"
 #include "link/transport.h"
 #include "platform/canvas.h"

@@ -1,6 +1,7 @@
 #include "app/main1_globals.h"
 
 #include "diagnostics/dashboard.h"
+#include "diagnostics/live.h"
 #include "link/comport.h"
 
 LinkData UnitLinkData;
@@ -34,20 +35,9 @@ float SelectionStart = 0;
 float SelectionEnd = 0;
 bool& DiagPollingOn = UnitLinkData.DiagPollingOn;
 PressureUse& PressureMode = UnitLinkData.PressureMode;
-std::array<QString, 16> PidCodes;
-std::array<QString, 16> PidLabels;
-std::array<float, 16> PidValues{};
-int LastRequestedPid = -1;
 int& LastDecodedPid = UnitLinkData.LastDecodedPid;
-int DiagLogHandle = -1;
-QString RealTimeMode;
-int PrevPerfSpeed = -1;
-int PrevAccSpeed = -1;
-float MaxAcceleration = 0;
-bool PerfRunning = false;
-float PerfDistance = 0;
-vcl::TDateTime PerfZeroTime = 0, PerfStartTime = 0, PerfPrevTime = 0, PerfEndTime = 0;
-vcl::TDateTime PerfWaitPrevTime = 0;
+DashboardData UnitDashboard;
+LiveData UnitLive;
 int SimCounter = 0;
 
 void InitMainUnitGlobals()
@@ -56,20 +46,8 @@ void InitMainUnitGlobals()
     Selecting = false;
     SelectionStartX = 0;
     SelectionStart = SelectionEnd = 0;
-    for (int i = 0; i < 16; ++i) {
-        PidCodes[i] = QString::fromLatin1(DashboardRow(i).Code);
-        PidLabels[i] = DashboardRow(i).LabelText();
-    }
-    PidValues.fill(0);
-    LastRequestedPid = -1;
-    DiagLogHandle = -1;
-    RealTimeMode = QStringLiteral("null");
-    PrevPerfSpeed = PrevAccSpeed = -1;
-    MaxAcceleration = 0;
-    PerfRunning = false;
-    PerfDistance = 0;
-    PerfZeroTime = PerfStartTime = PerfPrevTime = PerfEndTime = 0;
-    PerfWaitPrevTime = 0;
+    UnitDashboard.Reset();
+    UnitLive.Reset();
     SimCounter = 0;
     delete AltPort;
     AltPort = new myComPort;
@@ -77,9 +55,7 @@ void InitMainUnitGlobals()
 
 void FinalizeMainUnitGlobals()
 {
-    for (auto& s : PidLabels) s.clear();
-    for (auto& s : PidCodes) s.clear();
-    RealTimeMode.clear();
+    UnitDashboard.Clear();
     delete AltPort;   // closes the port if it is still open
     AltPort = nullptr;
     MobyPendingCommand.clear();

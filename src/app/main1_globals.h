@@ -1,5 +1,5 @@
 #pragma once
-// Unit-wide state of the main window unit: the link, acquisition and dashboard state.
+// Unit-wide state of the main window unit: the link, acquisition, dashboard and live read-out state.
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -39,22 +39,16 @@ extern float SelectionStart;
 extern float SelectionEnd;
 extern bool& DiagPollingOn;
 extern PressureUse& PressureMode;
-extern std::array<QString, 16> PidCodes;
-extern std::array<QString, 16> PidLabels;
-extern std::array<float, 16> PidValues;
-extern int LastRequestedPid;
 extern int& LastDecodedPid;
-extern int DiagLogHandle;
-extern QString RealTimeMode;
-extern int PrevPerfSpeed;
-extern int PrevAccSpeed;
-extern float MaxAcceleration;
-extern bool PerfRunning;
-extern float PerfDistance;
-extern vcl::TDateTime PerfZeroTime, PerfStartTime, PerfPrevTime, PerfEndTime;
-// Time of the last vehicle-speed reply of the timing while it waits for its
-// start (0 when none): the reply before a flying start.
-extern vcl::TDateTime PerfWaitPrevTime;
+
+// The dashboard's state (its items' codes, labels and values, the item
+// requested last, the log file) and that of the live read-outs (the mode that
+// runs, the performance timing, the acceleration read-out), each one record
+// that the diagnostics logic works on (diagnostics/dashboard.h, diagnostics/live.h).
+struct DashboardData;
+struct LiveData;
+extern DashboardData UnitDashboard;
+extern LiveData UnitLive;
 extern int SimCounter;
 
 // Static initialiser and finaliser of the unit; the program calls them around

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,19 +12,30 @@
 
 using vcl::Extended;
 
+void DashboardData::Reset()
+{
+    for (int i = 0; i < DashboardItemCount; ++i) {
+        PidCodes[static_cast<size_t>(i)] = QString::fromLatin1(DashboardRow(i).Code);
+        PidLabels[static_cast<size_t>(i)] = DashboardRow(i).LabelText();
+    }
+    PidValues.fill(0);
+    LastRequestedPid = -1;
+    DiagLogHandle = -1;
+}
+
+void DashboardData::Clear()
+{
+    for (auto& s : PidLabels) s.clear();
+    for (auto& s : PidCodes) s.clear();
+}
+
 const Mode01Value& DashboardRow(int item)
 {
-    // Item order: the request codes 0104 to 0111, then 012C and 012F.
-    static const char* const codes[DashboardItemCount] = {"0104", "0105", "0106", "0107", "0108", "0109",
-                                                          "010A", "010B", "010C", "010D", "010E", "010F",
-                                                          "0110", "0111", "012C", "012F"};
-    static const auto rows = [] {
-        std::array<const Mode01Value*, DashboardItemCount> r{};
-        for (int i = 0; i < DashboardItemCount; ++i) r[static_cast<size_t>(i)] = mode01::Find(codes[i]);
-        return r;
-    }();
-    return *rows.at(static_cast<size_t>(item));
+    if (item < 0 || item >= DashboardItemCount) throw std::out_of_range("dashboard item out of range");
+    return mode01::Rows[item];
 }
+
+bool DashboardPolled(int item) { return DashboardRow(item).Shows == DashboardShows::Value; }
 
 int DashboardItemOf(const QByteArray& reply)
 {
@@ -31,13 +44,29 @@ int DashboardItemOf(const QByteArray& reply)
     return -1;
 }
 
-int NextDashboardRequest(int lastRequested, const std::array<bool, DashboardItemCount>& ticked)
+int DecodeDashboardReply(DashboardData& d, const QByteArray& reply)
 {
-    for (int i = lastRequested + 1; i < DashboardRequestedItems; ++i)
-        if (i >= 0 && ticked[static_cast<size_t>(i)]) return i;
-    for (int i = 0; i <= lastRequested && i < DashboardRequestedItems; ++i)
-        if (ticked[static_cast<size_t>(i)]) return i;
+    const int item = DashboardItemOf(reply);
+    if (item >= 0) d.PidValues[static_cast<size_t>(item)] = DashboardRow(item).Decode(reply);
+    return item;
+}
+
+int NextDashboardRequest(int lastRequested, const DashboardTicks& ticked)
+{
+    auto wanted = [&ticked](int i) { return ticked[static_cast<size_t>(i)] && DashboardPolled(i); };
+    for (int i = std::max(lastRequested + 1, 0); i < DashboardItemCount; ++i)
+        if (wanted(i)) return i;
+    for (int i = 0; i <= lastRequested && i < DashboardItemCount; ++i)
+        if (wanted(i)) return i;
     return -1;
+}
+
+QByteArray TakeNextDashboardRequest(DashboardData& d, const DashboardTicks& ticked)
+{
+    const int next = NextDashboardRequest(d.LastRequestedPid, ticked);
+    if (next < 0) return QByteArray();
+    d.LastRequestedPid = next;
+    return d.PidCodes[static_cast<size_t>(next)].toLatin1() + '\r';
 }
 
 Extended RunPowerAtRpm(float rpm, const std::array<RunRecord, RunTableSize>& table)
@@ -62,6 +91,12 @@ DashboardEstimates ComputeEstimates(float n, float load, Extended P, Extended R)
         }
     }
     return e;
+}
+
+DashboardEstimates ComputeEstimates(const DashboardData& d, const std::array<RunRecord, RunTableSize>& table, Extended R)
+{
+    const float n = d.PidValues[ItemRpm];
+    return ComputeEstimates(n, d.PidValues[ItemLoad], RunPowerAtRpm(n, table), R);
 }
 
 QString DashboardCaption(const QString& label, float value)

@@ -13,67 +13,68 @@ void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
     // An acknowledgement is neither decoded nor followed by a request.
     if (token == ReplyToken::MobyAck) return;
 
-    const int item = DashboardItemOf(data);
+    DashboardData& d = UnitDashboard;
+    LiveData& live = UnitLive;
+    const int item = DecodeDashboardReply(d, data);
     if (item >= 0) {
-        const float value = DashboardRow(item).Decode(data);
-        PidValues[static_cast<size_t>(item)] = value;
         LastDecodedPid = item;
-        if (item == ItemRpm && cbShift->isChecked() && EditToFloat(Edit2) < value) vcl::MessageBeep();
+        if (item == ItemRpm && cbShift->isChecked() && EditToFloat(Edit2) < d.PidValues[ItemRpm]) vcl::MessageBeep();
     }
     if (PressureMode == PressureUse::BoostGraph) HandleBoostGraphReply(data);
     if (item == ItemSpeed) {
-        const int speed = static_cast<int>(vcl::Trunc(PidValues[ItemSpeed]));
-        if (RealTimeMode == QLatin1String("perfs")) UpdatePerformanceTiming(speed);
-        PrevPerfSpeed = speed;
+        const int speed = static_cast<int>(vcl::Trunc(d.PidValues[ItemSpeed]));
+        if (live.RealTimeMode == LiveMode::Perfs) UpdatePerformanceTiming(speed);
+        live.PrevPerfSpeed = speed;
     }
-    if (CurveStore.CurveAvailable && RealTimeMode == QLatin1String("powa")) UpdateLivePower();
-    if (RealTimeMode == QLatin1String("conso")) UpdateLiveConsumption();
+    if (CurveStore.CurveAvailable && live.RealTimeMode == LiveMode::Powa) UpdateLivePower();
+    if (live.RealTimeMode == LiveMode::Conso) UpdateLiveConsumption();
     RefreshDiagnostics();
 }
 
 void TForm1::RefreshDiagnostics()
 {
+    DashboardData& d = UnitDashboard;
     if (Memo6->LineCount() > 300) Memo6->Clear();
 
-    std::array<bool, DashboardItemCount> ticked{};
+    DashboardTicks ticked{};
     for (int i = 0; i < DashboardItemCount; ++i) ticked[static_cast<size_t>(i)] = clbPid->Checked(i);
-    const int next = NextDashboardRequest(LastRequestedPid, ticked);
-    if (next >= 0) {
-        SendCommand(PidCodes[static_cast<size_t>(next)].toLatin1() + '\r');
-        LastRequestedPid = next;
-    }
+    const QByteArray request = TakeNextDashboardRequest(d, ticked);
+    if (!request.isEmpty()) SendCommand(request);
 
-    const auto labels = PidLabelControls();
-    for (size_t i = 0; i < DashboardRequestedItems; ++i) labels[i]->setText(DashboardCaption(PidLabels[i], PidValues[i]));
+    for (int i = 0; i < DashboardItemCount; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (DashboardPolled(i)) PidValueLabels[at]->setText(DashboardCaption(d.PidLabels[at], d.PidValues[at]));
+    }
 
     if (LastDecodedPid != -1) {
         const auto i = static_cast<size_t>(LastDecodedPid);
-        Memo6->Add(DiagTraceLine(PidCodes[i], vcl::Now(), PidValues[i]));
+        Memo6->Add(DiagTraceLine(d.PidCodes[i], vcl::Now(), d.PidValues[i]));
     }
 
     const bool estimateReply = LastDecodedPid == ItemLoad || LastDecodedPid == ItemRpm;
     DashboardEstimates e;
     if (estimateReply) {
-        const float n = PidValues[ItemRpm];
-        const vcl::Extended power = RunPowerAtRpm(n, RunTable);
-        e = ComputeEstimates(n, PidValues[ItemLoad], power, EditToFloat(edRpmpmax));
+        e = ComputeEstimates(d, RunTable, EditToFloat(edRpmpmax));
         if (ticked[ItemPowerEstimate])
-            lb012C->setText(EstimateCaption(PidLabels[ItemPowerEstimate], e.powerValid, e.power));
+            PidValueLabels[ItemPowerEstimate]->setText(
+                EstimateCaption(d.PidLabels[ItemPowerEstimate], e.powerValid, e.power));
         if (ticked[ItemTorqueEstimate])
-            lb012F->setText(EstimateCaption(PidLabels[ItemTorqueEstimate], e.torqueValid, e.torque));
+            PidValueLabels[ItemTorqueEstimate]->setText(
+                EstimateCaption(d.PidLabels[ItemTorqueEstimate], e.torqueValid, e.torque));
     }
 
-    if (!cbLogDiag->isChecked() || LastDecodedPid == -1 || DiagLogHandle == -1) return;
+    if (!cbLogDiag->isChecked() || LastDecodedPid == -1 || d.DiagLogHandle == -1) return;
     const auto i = static_cast<size_t>(LastDecodedPid);
-    bool ok = WriteDiagLog(DiagLogHandle, DiagLogLine(vcl::Now(), PidCodes[i], vcl::FloatToStr(PidValues[i])));
+    bool ok = WriteDiagLog(d.DiagLogHandle, DiagLogLine(vcl::Now(), d.PidCodes[i], vcl::FloatToStr(d.PidValues[i])));
     // An estimate without a value (engine stopped) writes no line.
     if (ok && estimateReply && ticked[ItemPowerEstimate] && e.powerValid) {
-        const QByteArray line = DiagLogLine(vcl::Now(), PidCodes[ItemPowerEstimate], vcl::FloatToStr(e.power));
-        ok = WriteDiagLog(DiagLogHandle, line);
+        const QByteArray line = DiagLogLine(vcl::Now(), d.PidCodes[ItemPowerEstimate], vcl::FloatToStr(e.power));
+        ok = WriteDiagLog(d.DiagLogHandle, line);
         Memo6->Add(vcl::FromAnsi(line));
     }
     if (ok && estimateReply && ticked[ItemTorqueEstimate] && e.torqueValid)
-        ok = WriteDiagLog(DiagLogHandle, DiagLogLine(vcl::Now(), PidCodes[ItemTorqueEstimate], vcl::FloatToStr(e.torque)));
+        ok = WriteDiagLog(d.DiagLogHandle,
+                          DiagLogLine(vcl::Now(), d.PidCodes[ItemTorqueEstimate], vcl::FloatToStr(e.torque)));
     if (!ok) DiagLogFailed(edSaveLogDiag->text());
 }
 
@@ -88,30 +89,27 @@ void TForm1::btVisDiagClick(QObject*)
         btVisDiag->setText(QStringLiteral("Activer visualisation"));
         PressureMode = PressureUse::Nothing;
     }
-    PrevAccSpeed = -1;
-    PrevPerfSpeed = -1;
+    ForgetPreviousSpeeds(UnitLive);
 }
 
 void TForm1::clbPidClick(QObject*)
 {
     const bool speedTicked = clbPid->Checked(ItemSpeed);
-    if (!speedTicked) {
-        PrevAccSpeed = -1;
-        PrevPerfSpeed = -1;
-    }
+    if (!speedTicked) ForgetPreviousSpeeds(UnitLive);
     accTimer->SetEnabled(speedTicked);
 }
 
 void TForm1::cbLogDiagClick(QObject*)
 {
-    if (DiagLogHandle != -1) {
-        CloseDiagLog(DiagLogHandle);
-        DiagLogHandle = -1;
+    int& handle = UnitDashboard.DiagLogHandle;
+    if (handle != -1) {
+        CloseDiagLog(handle);
+        handle = -1;
     }
     if (!cbLogDiag->isChecked()) return;
     edSaveLogDiag->setText(NextDiagLogName(vcl::ApplicationFolder()));
-    DiagLogHandle = OpenDiagLog(edSaveLogDiag->text());
-    if (DiagLogHandle == -1) {
+    handle = OpenDiagLog(edSaveLogDiag->text());
+    if (handle == -1) {
         cbLogDiag->setChecked(false);
         vcl::ShowMessage(QStringLiteral("Impossible de créer le fichier d'enregistrement ") + edSaveLogDiag->text() +
                          QStringLiteral(" : les données ne sont pas enregistrées."));
@@ -120,8 +118,8 @@ void TForm1::cbLogDiagClick(QObject*)
 
 void TForm1::DiagLogFailed(const QString& path)
 {
-    CloseDiagLog(DiagLogHandle);
-    DiagLogHandle = -1;
+    CloseDiagLog(UnitDashboard.DiagLogHandle);
+    UnitDashboard.DiagLogHandle = -1;
     cbLogDiag->setChecked(false);
     vcl::ShowMessage(QStringLiteral("Erreur d'écriture dans le fichier d'enregistrement ") + path +
                      QStringLiteral(" : l'enregistrement est arrêté."));

@@ -1,7 +1,5 @@
 #include "diagnostics/live.h"
 
-#include "app/main1_globals.h"
-
 using vcl::Extended;
 
 Extended LiveCurveReading(Extended curveTenths, float load)
@@ -42,9 +40,42 @@ QString LitresPer100Text(float litresPerHour, float v)
     return QStringLiteral("oo");
 }
 
+void SetLiveMode(LiveData& d, LiveMode mode)
+{
+    if (d.RealTimeMode == LiveMode::Perfs && mode != LiveMode::Perfs) d.PerfRunning = false;
+    d.RealTimeMode = mode;
+}
+
+void ForgetPreviousSpeeds(LiveData& d)
+{
+    d.PrevAccSpeed = -1;
+    d.PrevPerfSpeed = -1;
+}
+
 float Acceleration(float speedNow, int speedBefore, int intervalMs)
 {
     return static_cast<float>(vcl::FDiv(speedNow - speedBefore, intervalMs * 0.001L) / 3.6L);
+}
+
+AccelerationReading AccelerationTick(LiveData& d, float speedNow, int intervalMs)
+{
+    AccelerationReading r;
+    if (d.PrevAccSpeed != -1) {
+        r.shown = true;
+        r.value = Acceleration(speedNow, d.PrevAccSpeed, intervalMs);
+        if (d.MaxAcceleration < r.value) {
+            d.MaxAcceleration = r.value;
+            r.newMaximum = true;
+        }
+    }
+    d.PrevAccSpeed = static_cast<int>(vcl::Trunc(speedNow));
+    return r;
+}
+
+void ResetMaxAcceleration(LiveData& d)
+{
+    d.MaxAcceleration = 0;
+    d.PrevPerfSpeed = -1;
 }
 
 QString PerfTimeText(vcl::TDateTime elapsed)
@@ -55,47 +86,47 @@ QString PerfTimeText(vcl::TDateTime elapsed)
            QLatin1Char('s');
 }
 
-PerfOutcome PerformanceStep(const PerfSettings& s, int v, vcl::TDateTime t)
+PerfOutcome PerformanceStep(LiveData& d, const PerfSettings& s, int v, vcl::TDateTime t)
 {
     PerfOutcome out;
     // Start instant: the midpoint between the reply before the start crossing
     // and the start reply; the start reply itself when there was none before.
-    auto startInstant = [&s] {
-        const vcl::TDateTime before = s.flyingStart ? PerfWaitPrevTime : PerfZeroTime;
-        return before != 0 ? (before + PerfStartTime) / 2 : PerfStartTime;
+    auto startInstant = [&] {
+        const vcl::TDateTime before = s.flyingStart ? d.PerfWaitPrevTime : d.PerfZeroTime;
+        return before != 0 ? (before + d.PerfStartTime) / 2 : d.PerfStartTime;
     };
     auto finish = [&](int speed) {
-        PerfEndTime = t;
-        PerfRunning = false;
-        const vcl::TDateTime end = (PerfPrevTime + PerfEndTime) / 2;
+        d.PerfEndTime = t;
+        d.PerfRunning = false;
+        const vcl::TDateTime end = (d.PerfPrevTime + d.PerfEndTime) / 2;
         out.finished = true;
         out.elapsed = end - startInstant();
         out.resultSpeed = speed;
     };
 
-    if (!PerfRunning) {
-        PerfDistance = 0;
-        if (PrevPerfSpeed == -1 && v != 0) v = -1;
-        if (PrevPerfSpeed < s.startSpeed && v >= s.startSpeed) {
+    if (!d.PerfRunning) {
+        d.PerfDistance = 0;
+        if (d.PrevPerfSpeed == -1 && v != 0) v = -1;
+        if (d.PrevPerfSpeed < s.startSpeed && v >= s.startSpeed) {
             // Without a previous reply there is no instant before the crossing.
-            if (PrevPerfSpeed == -1) PerfWaitPrevTime = 0;
-            PerfStartTime = t;
-            PerfRunning = true;
+            if (d.PrevPerfSpeed == -1) d.PerfWaitPrevTime = 0;
+            d.PerfStartTime = t;
+            d.PerfRunning = true;
             out.started = true;
         }
-        if (v <= 0) PerfZeroTime = t;
-        if (!PerfRunning) PerfWaitPrevTime = t;
+        if (v <= 0) d.PerfZeroTime = t;
+        if (!d.PerfRunning) d.PerfWaitPrevTime = t;
     } else if (s.speedMode) {
         if (v >= s.endSpeed) {
-            if (v == s.endSpeed) PerfPrevTime = t;
+            if (v == s.endSpeed) d.PerfPrevTime = t;
             finish(s.endSpeed);
         }
     } else {
-        const Extended dt = vcl::SecondsWithinHour(t - PerfPrevTime);
-        PerfDistance = static_cast<float>(PerfDistance + dt * (PrevPerfSpeed + v) / 7.2L);
+        const Extended dt = vcl::SecondsWithinHour(t - d.PerfPrevTime);
+        d.PerfDistance = static_cast<float>(d.PerfDistance + dt * (d.PrevPerfSpeed + v) / 7.2L);
         out.distanceShown = true;
-        if (PerfDistance >= s.distance) finish((PrevPerfSpeed + v) / 2);
+        if (d.PerfDistance >= s.distance) finish((d.PrevPerfSpeed + v) / 2);
     }
-    if (PerfRunning) PerfPrevTime = t;
+    if (d.PerfRunning) d.PerfPrevTime = t;
     return out;
 }

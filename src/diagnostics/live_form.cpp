@@ -6,9 +6,6 @@
 #include "platform/services.h"
 
 namespace {
-const QString kPowa = QStringLiteral("powa");
-const QString kConso = QStringLiteral("conso");
-const QString kPerfs = QStringLiteral("perfs");
 const QString kAcceleration = QStringLiteral("m/s²");
 }
 
@@ -29,15 +26,15 @@ void TForm1::LockRealTimeControls(bool lock, QPushButton* owner)
         if (b != owner) b->setEnabled(!lock);
 }
 
-void TForm1::ToggleRealTimeMode(QPushButton* button, const QString& mode, const QString& offCaption)
+void TForm1::ToggleRealTimeMode(QPushButton* button, LiveMode mode, const QString& offCaption)
 {
-    if (RealTimeMode != mode) {
+    if (UnitLive.RealTimeMode != mode) {
         LockRealTimeControls(true, button);
         button->setText(QStringLiteral("Stopper"));
         std::vector<int> items;
-        if (mode == kPowa) {
+        if (mode == LiveMode::Powa) {
             items = {ItemRpm, rbRTCLV->isChecked() ? ItemLoad : ItemThrottle};
-        } else if (mode == kConso) {
+        } else if (mode == LiveMode::Conso) {
             items = {ItemSpeed, ItemShortTrim};
             if (rbRTdiesel->isChecked() || rbRTMAF->isChecked()) items.push_back(ItemAirFlow);
             if (rbRTess->isChecked() && rbRTnoMAF->isChecked())
@@ -47,25 +44,24 @@ void TForm1::ToggleRealTimeMode(QPushButton* button, const QString& mode, const 
         }
         settingPidTicks_ = true;
         for (int i : items) clbPid->SetChecked(i, true);
-        if (mode == kConso) clbPid->SetChecked(ItemThrottle, rbRTdiesel->isChecked());
+        if (mode == LiveMode::Conso) clbPid->SetChecked(ItemThrottle, rbRTdiesel->isChecked());
         settingPidTicks_ = false;
-        RealTimeMode = mode;
+        SetLiveMode(UnitLive, mode);
         if (ObdOnline) btVisDiagClick(nullptr);
         return;
     }
     if (DiagPollingOn) btVisDiagClick(nullptr);
     LockRealTimeControls(false, button);
     button->setText(offCaption);
-    RealTimeMode = QStringLiteral("null");
-    if (mode == kPerfs) PerfRunning = false;
+    SetLiveMode(UnitLive, LiveMode::Null);
 }
 
-void TForm1::Button15Click(QObject*) { ToggleRealTimeMode(Button15, kPowa, QStringLiteral("Activer")); }
+void TForm1::Button15Click(QObject*) { ToggleRealTimeMode(Button15, LiveMode::Powa, QStringLiteral("Activer")); }
 
 void TForm1::Button16Click(QObject*)
 {
     // Settings of 0 would divide by zero at every reply: refuse them up front.
-    if (RealTimeMode != kConso) {
+    if (UnitLive.RealTimeMode != LiveMode::Conso) {
         const bool zero = rbRTdiesel->isChecked() ? EditToFloat(edRTsto) == 0 || EditToFloat(edRTrhoD) == 0
                                                   : EditToFloat(edRTrhoE) == 0;
         if (zero) {
@@ -74,13 +70,14 @@ void TForm1::Button16Click(QObject*)
             return;
         }
     }
-    ToggleRealTimeMode(Button16, kConso, QStringLiteral("Activer"));
+    ToggleRealTimeMode(Button16, LiveMode::Conso, QStringLiteral("Activer"));
 }
 
-void TForm1::Button18Click(QObject*) { ToggleRealTimeMode(Button18, kPerfs, QStringLiteral("Démarrer")); }
+void TForm1::Button18Click(QObject*) { ToggleRealTimeMode(Button18, LiveMode::Perfs, QStringLiteral("Démarrer")); }
 
 void TForm1::UpdateLivePower()
 {
+    const auto& PidValues = UnitDashboard.PidValues;
     float load = rbRTCLV->isChecked() ? PidValues[ItemLoad] : PidValues[ItemThrottle];
     if (cbdebugm->isChecked()) load = PidValues[ItemSpeed];
     const int n = static_cast<int>(vcl::Trunc(PidValues[ItemRpm]));
@@ -90,6 +87,7 @@ void TForm1::UpdateLivePower()
 
 void TForm1::UpdateLiveConsumption()
 {
+    auto& PidValues = UnitDashboard.PidValues;
     if (cbdebugm->isChecked()) {
         PidValues[ItemShortTrim] = 0;
         PidValues[ItemManifold] = 100;
@@ -146,9 +144,9 @@ void TForm1::UpdatePerformanceTiming(int speed)
     }
     if (rb400m->isChecked()) s.distance = 400;
 
-    const PerfOutcome out = PerformanceStep(s, speed, vcl::Now());
+    const PerfOutcome out = PerformanceStep(UnitLive, s, speed, vcl::Now());
     if (out.started && cbBeep->isChecked()) vcl::MessageBeep();
-    if (out.distanceShown) lbdist->setText(vcl::FloatToStr(PerfDistance));
+    if (out.distanceShown) lbdist->setText(vcl::FloatToStr(UnitLive.PerfDistance));
     if (out.finished) {
         lbPerfV->setText(vcl::IntToStr(out.resultSpeed) + QStringLiteral("km/h"));
         lbPerfT->setText(PerfTimeText(out.elapsed));
@@ -159,20 +157,14 @@ void TForm1::UpdatePerformanceTiming(int speed)
 
 void TForm1::accTimerTimer(QObject*)
 {
-    if (PrevAccSpeed != -1) {
-        const float a = Acceleration(PidValues[ItemSpeed], PrevAccSpeed, accTimer->interval());
-        lbAcc->setText(vcl::FloatToStr(a) + kAcceleration);
-        if (MaxAcceleration < a) {
-            MaxAcceleration = a;
-            lbMaxAcc->setText(vcl::FloatToStr(a) + kAcceleration);
-        }
-    }
-    PrevAccSpeed = static_cast<int>(vcl::Trunc(PidValues[ItemSpeed]));
+    const AccelerationReading r = AccelerationTick(UnitLive, UnitDashboard.PidValues[ItemSpeed], accTimer->interval());
+    if (!r.shown) return;
+    lbAcc->setText(vcl::FloatToStr(r.value) + kAcceleration);
+    if (r.newMaximum) lbMaxAcc->setText(vcl::FloatToStr(r.value) + kAcceleration);
 }
 
 void TForm1::Button17Click(QObject*)
 {
-    MaxAcceleration = 0;
-    PrevPerfSpeed = -1;
+    ResetMaxAcceleration(UnitLive);
     lbMaxAcc->setText(QStringLiteral("0") + kAcceleration);
 }

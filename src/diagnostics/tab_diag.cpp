@@ -2,11 +2,7 @@
 // the boost graph controls.
 #include "app/main1.h"
 
-std::array<QLabel*, 16> TForm1::PidLabelControls() const
-{
-    return {lb0104, lb0105, lb0106, lb0107, lb0108, lb0109, lb010A, lb010B,
-            lb010C, lb010D, lb010E, lb010F, lb0110, lb0111, lb012C, lb012F};
-}
+#include <algorithm>
 
 void TForm1::BuildDiagTab()
 {
@@ -24,12 +20,14 @@ void TForm1::BuildDiagTab()
     btVisDiag = vcl::MakeButton(GroupBox11, "btVisDiag", QStringLiteral("Activer visualisation"), 4, 304, 208, 25);
 
     GroupBox15 = vcl::MakeGroup(t, "GroupBox15", QStringLiteral("Données"), 222, 4, 255, 336);
-    QLabel** fields[16] = {&lb0104, &lb0105, &lb0106, &lb0107, &lb0108, &lb0109, &lb010A, &lb010B,
-                           &lb010C, &lb010D, &lb010E, &lb010F, &lb0110, &lb0111, &lb012C, &lb012F};
-    for (int i = 0; i < 16; ++i) {
-        const QByteArray name = "lb" + PidCodes[i].toLatin1();
-        *fields[i] = vcl::MakeLabel(GroupBox15, name.constData(), QString(), 2, 18 + i * 19, 251, 17);
-        (*fields[i])->setFont(small);
+    // One line per item, 19 pixels apart; more items than that fits close up.
+    constexpr int top = 18, lineHeight = 17;
+    const int pitch = std::min(19, (GroupBox15->height() - top - lineHeight - 2) / std::max(1, DashboardItemCount - 1));
+    for (int i = 0; i < DashboardItemCount; ++i) {
+        const QByteArray name = QByteArray("lb") + DashboardRow(i).Code;
+        QLabel*& label = PidValueLabels[static_cast<size_t>(i)];
+        label = vcl::MakeLabel(GroupBox15, name.constData(), QString(), 2, top + i * pitch, 251, lineHeight);
+        label->setFont(small);
     }
 
     cbLogDiag = vcl::MakeCheckBox(t, "cbLogDiag", QStringLiteral("Enregistrer données acquises"), 8, 346, 206, 17);

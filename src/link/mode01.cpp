@@ -11,7 +11,19 @@ int HexData(const QByteArray& data, int length)
     return vcl::StrToInt(QStringLiteral("$") + QString::fromLatin1(data.mid(4, length)));
 }
 
+const Mode01Value& Row(const char* code)
+{
+    const Mode01Value* row = Find(code);
+    Q_ASSERT(row);
+    return *row;
+}
+
+} // namespace
+
 using vcl::Extended;
+
+int A(const QByteArray& data) { return HexData(data, 2); }
+int H(const QByteArray& data) { return HexData(data, 4); }
 
 float DecodeA(const QByteArray& data) { return static_cast<float>(A(data)); }
 float DecodeHDiv4(const QByteArray& data) { return static_cast<float>(H(data) / 4); }
@@ -27,46 +39,10 @@ float DecodeRailPressure(const QByteArray& data) { return static_cast<float>(A(d
 float DecodeAdvance(const QByteArray& data) { return static_cast<float>((A(data) - 128) / 2); }
 float DecodeAirFlow(const QByteArray& data) { return static_cast<float>(H(data) * static_cast<Extended>(0.01L)); }
 
-const Mode01Value& Row(const char* code)
-{
-    const Mode01Value* row = Find(code);
-    Q_ASSERT(row);
-    return *row;
-}
-
-} // namespace
-
-int A(const QByteArray& data) { return HexData(data, 2); }
-int H(const QByteArray& data) { return HexData(data, 4); }
-
-const std::vector<Mode01Value>& Table()
-{
-    // New values of the dashboard take their row here, in PID order.
-    static const std::vector<Mode01Value> rows = {
-        {"0104", "Charge calculée (%)", "4104", DecodePercent},
-        {"0105", "T° liq. refr.(°C)", "4105", DecodeAMinus40},
-        {"0106", "Richesse court terme 1-3", "4106", DecodeTrim},
-        {"0107", "Richesse long terme 1-3", "4107", DecodeH},
-        {"0108", "Richesse court terme 2-4", "4108", DecodeH},
-        {"0109", "Richesse long terme 2-4", "4109", DecodeH},
-        {"010A", "Pression rampe carburant (kPa)", "410a", DecodeRailPressure},
-        {"010B", "Psi collecteur adm. (kPa)", "410b", DecodeA},
-        {"010C", "Régime (tr/mn)", "410c", DecodeHDiv4},
-        {"010D", "Vitesse (km/h)", "410d", DecodeA},
-        {"010E", "Avance à l'allumage (°)", "410e", DecodeAdvance},
-        {"010F", "T° air admis (°C)", "410f", DecodeAMinus40},
-        {"0110", "Débit massique air (g/s)", "4110", DecodeAirFlow},
-        {"0111", "Ouverture papillon (%)", "4111", DecodePercent},
-        {"012C", "Commande EGR (%)", "412c", DecodePercent},
-        {"012F", "Niveau d'essence (%)", "412f", DecodePercent},
-    };
-    return rows;
-}
-
 const Mode01Value* Find(const QByteArray& code)
 {
     const QByteArray upper = code.toUpper();
-    for (const Mode01Value& row : Table())
+    for (const Mode01Value& row : Rows)
         if (upper == row.Code) return &row;
     return nullptr;
 }

@@ -354,8 +354,9 @@ TEST_F(EnglishCaptionsTest, NothingElseChanges)
     EXPECT_EQ(form->PageControl1->tabText(form->PageControl1->indexOf(form->TabSheet9)),
               QStringLiteral("Diagramme d'acceleration"));
     EXPECT_EQ(form->lbPmax->text(), QStringLiteral("0cv (0kW) - 0tr/mn"));
-    EXPECT_EQ(form->lb0104->text(), before.value(form->lb0104));
-    EXPECT_FALSE(form->lb0104->text().isEmpty());
+    QLabel* lb0104 = form->PidValueLabels[ItemLoad];
+    EXPECT_EQ(lb0104->text(), before.value(lb0104));
+    EXPECT_FALSE(lb0104->text().isEmpty());
     EXPECT_EQ(form->cbIf->itemText(0), QStringLiteral("ELM323"));
     EXPECT_EQ(form->clbPid->item(0)->text(), before.value(form->clbPid).section(QLatin1Char('|'), 0, 0));
 }

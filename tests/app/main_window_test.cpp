@@ -96,14 +96,14 @@ TEST_F(MainWindowTest, DashboardListAndLabelsShowThePlainLabels)
     ASSERT_EQ(form->clbPid->count(), 16);
     const auto labels = form->PidLabelControls();
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(form->clbPid->item(i)->text(), PidLabels[i]);
+        EXPECT_EQ(form->clbPid->item(i)->text(), UnitDashboard.PidLabels[i]);
         EXPECT_FALSE(form->clbPid->Checked(i));
-        EXPECT_EQ(labels[i]->text(), PidLabels[i]);
-        EXPECT_EQ(labels[i]->objectName(), QStringLiteral("lb") + PidCodes[i]);
+        EXPECT_EQ(labels[i]->text(), UnitDashboard.PidLabels[i]);
+        EXPECT_EQ(labels[i]->objectName(), QStringLiteral("lb") + UnitDashboard.PidCodes[i]);
     }
-    EXPECT_EQ(PidCodes[0], QStringLiteral("0104"));
-    EXPECT_EQ(PidCodes[15], QStringLiteral("012F"));
-    EXPECT_EQ(PidLabels[1], QStringLiteral("T° liq. refr.(°C)"));
+    EXPECT_EQ(UnitDashboard.PidCodes[0], QStringLiteral("0104"));
+    EXPECT_EQ(UnitDashboard.PidCodes[15], QStringLiteral("012F"));
+    EXPECT_EQ(UnitDashboard.PidLabels[1], QStringLiteral("T° liq. refr.(°C)"));
     EXPECT_EQ(form->tbLisse->maximum(), 20);
 }
 
@@ -118,9 +118,9 @@ TEST_F(MainWindowTest, InitialUnitState)
     EXPECT_FALSE(ObdOnline);
     EXPECT_EQ(MaxTimeouts, 3);
     EXPECT_EQ(MaxUnexpectedReplies, 13);
-    EXPECT_EQ(RealTimeMode, QStringLiteral("null"));
-    EXPECT_EQ(LastRequestedPid, -1);
-    EXPECT_EQ(DiagLogHandle, -1);
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(UnitDashboard.LastRequestedPid, -1);
+    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
     EXPECT_EQ(RunSampleCount, 0);
     EXPECT_TRUE(ReplyBuffer.isEmpty());
 }

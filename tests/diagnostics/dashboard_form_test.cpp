@@ -15,7 +15,7 @@ class Dashboard : public DiagWindow {};
 
 TEST_F(Dashboard, NothingTickedChangesTheCaptionRefreshesAndSendsNothing)
 {
-    PidValues[1] = -1;
+    UnitDashboard.PidValues[1] = -1;
     StartPolling();
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
     EXPECT_TRUE(Sent().isEmpty());
@@ -28,7 +28,7 @@ TEST_F(Dashboard, NothingTickedChangesTheCaptionRefreshesAndSendsNothing)
 TEST_F(Dashboard, TickedItemsAreRequestedInTurnAndEachReplyShown)
 {
     Tick({3, 8});
-    LastRequestedPid = 8;
+    UnitDashboard.LastRequestedPid = 8;
     StartPolling();
     Elm("41 07 8A \r\r>");
     Elm("41 0C 1A F8 \r\r>");
@@ -36,7 +36,7 @@ TEST_F(Dashboard, TickedItemsAreRequestedInTurnAndEachReplyShown)
     EXPECT_EQ(Sent(), (QStringList{Cmd("0107\r"), Cmd("010C\r"), Cmd("0107\r"), Cmd("010C\r")}));
     EXPECT_EQ(Label(8), QStringLiteral("Régime (tr/mn) : 1726"));
     EXPECT_EQ(Label(3), QStringLiteral("Richesse long terme 1-3 : 35456"));
-    EXPECT_EQ(LastRequestedPid, 8);
+    EXPECT_EQ(UnitDashboard.LastRequestedPid, 8);
     // The coolant reply of 39 shows N/A; a reply to an unticked item is decoded too.
     Elm("41 05 27 \r\r>");
     EXPECT_EQ(Label(1), QStringLiteral("T° liq. refr.(°C) : N/A"));
@@ -51,7 +51,7 @@ TEST_F(Dashboard, NoDataAndQuestionMarkMoveThePollingOn)
     Elm("?\r\r>");
     EXPECT_EQ(Sent().size(), 4);
     for (const QString& s : Sent()) EXPECT_EQ(s, Cmd("010D\r"));
-    EXPECT_EQ(PidValues[9], 50.0f);
+    EXPECT_EQ(UnitDashboard.PidValues[9], 50.0f);
     EXPECT_EQ(Label(9), QStringLiteral("Vitesse (km/h) : 50"));
     EXPECT_EQ(LastDecodedPid, -1);
 }
@@ -82,7 +82,7 @@ TEST_F(Dashboard, BadAlertSettingStopsThePassBeforeTheNextRequest)
     const int sent = Sent().size();
     EXPECT_THROW(form->HandleDashboardReply("410c1af8", ReplyToken::Answ), vcl::EConvertError);
     EXPECT_EQ(Sent().size(), sent);
-    EXPECT_EQ(PidValues[8], 1726.0f);
+    EXPECT_EQ(UnitDashboard.PidValues[8], 1726.0f);
 }
 
 TEST_F(Dashboard, AcknowledgementIsNeitherDecodedNorFollowed)
@@ -92,14 +92,14 @@ TEST_F(Dashboard, AcknowledgementIsNeitherDecodedNorFollowed)
     const int sent = Sent().size();
     form->HandleDashboardReply("410c1af8", ReplyToken::MobyAck);
     EXPECT_EQ(Sent().size(), sent);
-    EXPECT_EQ(PidValues[8], 0.0f);
+    EXPECT_EQ(UnitDashboard.PidValues[8], 0.0f);
 }
 
 TEST_F(Dashboard, NoDashboardStepWhilePollingIsOff)
 {
     Tick({8});
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(PidValues[8], 0.0f);
+    EXPECT_EQ(UnitDashboard.PidValues[8], 0.0f);
     EXPECT_TRUE(Sent().isEmpty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(Dashboard, EstimatesFromLoadOrEngineSpeedReplies)
     StartPolling();
     Elm("41 04 80 \r\r>");          // load 50.196...%
     Elm("41 0C 2E E0 \r\r>");       // 3000 rpm
-    const long double load = PidValues[0];
+    const long double load = UnitDashboard.PidValues[0];
     const long double p = 80;
     EXPECT_EQ(Label(14), QStringLiteral("Commande EGR (%) : ") +
                              vcl::FloatToStr(p * load * 0.01L * 5000 / 3000));
@@ -150,7 +150,7 @@ TEST_F(Dashboard, LogFileLinesInOrderWithEstimatesAndItsNumbering)
     RunTable[1] = RunRecord{0, 1750, 0, 655, 0};
     RunTable[2] = RunRecord{0, 1800, 0, 0, 0};
     form->edRpmpmax->setText(QStringLiteral("1726"));
-    PidValues[0] = 100;
+    UnitDashboard.PidValues[0] = 100;
     Tick({8, 9, 14, 15});
     folder.Write(QStringLiteral("logdiag1.log"), "old");
     form->cbLogDiag->click();
@@ -175,12 +175,12 @@ TEST_F(Dashboard, LogFileLinesInOrderWithEstimatesAndItsNumbering)
 
     // Switching off closes the file; switching on again starts the next number.
     form->cbLogDiag->click();
-    EXPECT_EQ(DiagLogHandle, -1);
+    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
     Elm("41 0D 33 \r\r>");
     EXPECT_EQ(folder.Read(QStringLiteral("logdiag2.log")), expected);
     form->cbLogDiag->click();
     EXPECT_EQ(form->edSaveLogDiag->text(), folder.Path(QStringLiteral("logdiag3.log")));
-    EXPECT_NE(DiagLogHandle, -1);
+    EXPECT_NE(UnitDashboard.DiagLogHandle, -1);
 }
 
 TEST_F(Dashboard, LogFileThatCannotBeCreatedIsShownAndLoggingSwitchesOff)
@@ -188,7 +188,7 @@ TEST_F(Dashboard, LogFileThatCannotBeCreatedIsShownAndLoggingSwitchesOff)
     vcl::SetApplicationFolder(folder.Path(QStringLiteral("missing/")));
     form->cbLogDiag->click();
     EXPECT_FALSE(form->cbLogDiag->isChecked());
-    EXPECT_EQ(DiagLogHandle, -1);
+    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("logdiag1.log")));
     Tick({8});
@@ -202,11 +202,11 @@ TEST_F(Dashboard, LogWriteFailureIsShownAndPollingGoesOn)
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
     Tick({8});
     form->cbLogDiag->setChecked(true);
-    DiagLogHandle = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(DiagLogHandle, 0);
+    UnitDashboard.DiagLogHandle = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(UnitDashboard.DiagLogHandle, 0);
     StartPolling();
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(DiagLogHandle, -1);
+    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
     EXPECT_FALSE(form->cbLogDiag->isChecked());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("l'enregistrement est arrêté")));
@@ -230,14 +230,14 @@ TEST_F(Dashboard, SwitchingOffEndsTheGraphModeAndForgetsPreviousSpeeds)
     Tick({9});
     StartPolling();
     PressureMode = PressureUse::BoostGraph;
-    PrevPerfSpeed = 50;
-    PrevAccSpeed = 40;
+    UnitLive.PrevPerfSpeed = 50;
+    UnitLive.PrevAccSpeed = 40;
     form->btVisDiag->click();
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
     EXPECT_EQ(PressureMode, PressureUse::Nothing);
-    EXPECT_EQ(PrevPerfSpeed, -1);
-    EXPECT_EQ(PrevAccSpeed, -1);
+    EXPECT_EQ(UnitLive.PrevPerfSpeed, -1);
+    EXPECT_EQ(UnitLive.PrevAccSpeed, -1);
     // The link dropping stops the polling but keeps the caption.
     StartPolling();
     form->SetOnline(false);
@@ -251,8 +251,8 @@ TEST_F(Dashboard, TickingTheSpeedRunsTheAccelerationTimer)
     form->clbPid->SetChecked(9, true);
     EXPECT_TRUE(form->accTimer->Enabled());
     // The timer's period drives the read-out: 36 km/h gained in 50 ms.
-    PrevAccSpeed = 0;
-    PidValues[9] = 36;
+    UnitLive.PrevAccSpeed = 0;
+    UnitDashboard.PidValues[9] = 36;
     QElapsedTimer waited;
     waited.start();
     while (form->lbAcc->text() == QStringLiteral("0m/s²") && waited.elapsed() < 5000) {
@@ -260,10 +260,10 @@ TEST_F(Dashboard, TickingTheSpeedRunsTheAccelerationTimer)
         QThread::msleep(5);
     }
     EXPECT_EQ(form->lbAcc->text(), QStringLiteral("200m/s²"));
-    PrevPerfSpeed = 30;
+    UnitLive.PrevPerfSpeed = 30;
     form->clbPid->SetChecked(9, false);
     EXPECT_FALSE(form->accTimer->Enabled());
-    EXPECT_EQ(PrevPerfSpeed, -1);
+    EXPECT_EQ(UnitLive.PrevPerfSpeed, -1);
 }
 
 TEST_F(Dashboard, ActivateButtonBringsTheTabToTheFront)

@@ -91,6 +91,100 @@ TEST(DashboardTable, CodesPrefixesAndLabelsMatch)
     EXPECT_EQ(DashboardRow(10).LabelText(), QStringLiteral("Avance à l'allumage (°)"));
 }
 
+TEST(DashboardTable, OneRowPerItemWithTheEstimatesNamed)
+{
+    ASSERT_EQ(DashboardItemCount, 16);
+    // The items with a role of their own sit at the rows of their codes.
+    EXPECT_STREQ(DashboardRow(ItemLoad).Code, "0104");
+    EXPECT_STREQ(DashboardRow(ItemShortTrim).Code, "0106");
+    EXPECT_STREQ(DashboardRow(ItemManifold).Code, "010B");
+    EXPECT_STREQ(DashboardRow(ItemRpm).Code, "010C");
+    EXPECT_STREQ(DashboardRow(ItemSpeed).Code, "010D");
+    EXPECT_STREQ(DashboardRow(ItemIntakeTemp).Code, "010F");
+    EXPECT_STREQ(DashboardRow(ItemAirFlow).Code, "0110");
+    EXPECT_STREQ(DashboardRow(ItemThrottle).Code, "0111");
+    // Items 14 and 15 show the estimates; every other item is polled.
+    EXPECT_EQ(ItemPowerEstimate, 14);
+    EXPECT_EQ(ItemTorqueEstimate, 15);
+    for (int i = 0; i < DashboardItemCount; ++i) EXPECT_EQ(DashboardPolled(i), i < 14) << i;
+    EXPECT_THROW(DashboardRow(DashboardItemCount), std::out_of_range);
+    EXPECT_THROW(DashboardRow(-1), std::out_of_range);
+}
+
+TEST(DashboardRecord, StartStateComesFromTheTable)
+{
+    DashboardData d;
+    d.PidValues.fill(7);
+    d.LastRequestedPid = 5;
+    d.DiagLogHandle = 3;
+    d.Reset();
+    const char* const codes[] = {"0104", "0105", "0106", "0107", "0108", "0109", "010A", "010B",
+                                 "010C", "010D", "010E", "010F", "0110", "0111", "012C", "012F"};
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(d.PidCodes[i], QString::fromLatin1(codes[i])) << i;
+        EXPECT_EQ(d.PidLabels[i], DashboardRow(static_cast<int>(i)).LabelText()) << i;
+        EXPECT_EQ(d.PidValues[i], 0.0f) << i;
+    }
+    EXPECT_EQ(d.PidLabels[14], QStringLiteral("Commande EGR (%)"));
+    EXPECT_EQ(d.PidLabels[15], QStringLiteral("Niveau d'essence (%)"));
+    EXPECT_EQ(d.LastRequestedPid, -1);
+    EXPECT_EQ(d.DiagLogHandle, -1);
+    d.Clear();
+    EXPECT_TRUE(d.PidCodes[0].isEmpty());
+    EXPECT_TRUE(d.PidLabels[15].isEmpty());
+}
+
+TEST(DashboardRecord, RepliesDecodeIntoTheirSlotOnly)
+{
+    DashboardData d;
+    d.Reset();
+    EXPECT_EQ(DecodeDashboardReply(d, "410c1af8"), ItemRpm);
+    EXPECT_EQ(d.PidValues[ItemRpm], 1726.0f);
+    // An estimate's own code is still decoded into its slot.
+    EXPECT_EQ(DecodeDashboardReply(d, "412cff"), ItemPowerEstimate);
+    EXPECT_EQ(d.PidValues[ItemPowerEstimate], 100.0f);
+    // Nothing decoded, or bad data: every slot keeps its value.
+    const auto before = d.PidValues;
+    EXPECT_EQ(DecodeDashboardReply(d, "nodata"), -1);
+    EXPECT_THROW(DecodeDashboardReply(d, "410czz"), vcl::EConvertError);
+    EXPECT_EQ(d.PidValues, before);
+}
+
+TEST(DashboardRecord, NextRequestIsTheCodeAsWrittenAndBecomesTheLastRequested)
+{
+    DashboardData d;
+    d.Reset();
+    DashboardTicks ticked{};
+    ticked[3] = ticked[8] = true;
+    EXPECT_EQ(TakeNextDashboardRequest(d, ticked), QByteArray("0107\r"));
+    EXPECT_EQ(d.LastRequestedPid, 3);
+    EXPECT_EQ(TakeNextDashboardRequest(d, ticked), QByteArray("010C\r"));
+    EXPECT_EQ(d.LastRequestedPid, 8);
+    EXPECT_EQ(TakeNextDashboardRequest(d, ticked), QByteArray("0107\r"));
+    // Only estimates ticked: nothing to send, the last request stays.
+    DashboardTicks estimates{};
+    estimates[ItemPowerEstimate] = estimates[ItemTorqueEstimate] = true;
+    EXPECT_TRUE(TakeNextDashboardRequest(d, estimates).isEmpty());
+    EXPECT_EQ(d.LastRequestedPid, 3);
+}
+
+TEST(DashboardRecord, EstimatesReadTheEngineSpeedAndLoadSlots)
+{
+    DashboardData d;
+    d.Reset();
+    std::array<RunRecord, RunTableSize> table{};
+    table[0] = RunRecord{0, 2900, 0, 0, 0};
+    table[1] = RunRecord{0, 3000, 0, 800, 0};
+    table[2] = RunRecord{0, 3100, 0, 0, 0};
+    d.PidValues[ItemRpm] = 3000;
+    d.PidValues[ItemLoad] = 50;
+    // 80 cv at 3000 rpm, half load, R 5000.
+    const DashboardEstimates e = ComputeEstimates(d, table, 5000);
+    ASSERT_TRUE(e.powerValid);
+    EXPECT_NEAR(static_cast<double>(e.power), 80 * 0.5 * 5000 / 3000.0, 1e-12);
+    EXPECT_NEAR(static_cast<double>(e.torque), 80 * 0.5 * 7000 / 3000.0 * 5000 / 3000.0, 1e-12);
+}
+
 std::array<bool, DashboardItemCount> Ticked(std::initializer_list<int> items)
 {
     std::array<bool, DashboardItemCount> t{};

@@ -24,8 +24,8 @@ protected:
     {
         graph.reset();
         AcqWindow::TearDown();
-        if (DiagLogHandle != -1) ::close(DiagLogHandle);
-        DiagLogHandle = -1;
+        if (UnitDashboard.DiagLogHandle != -1) ::close(UnitDashboard.DiagLogHandle);
+        UnitDashboard.DiagLogHandle = -1;
     }
     // One complete ELM reply through the whole receive path.
     void Elm(const QByteArray& raw)

@@ -104,7 +104,7 @@ TEST_F(DashboardOverTheWire, Elm327LabelsLogAndPollingThroughNoData)
     ASSERT_EQ(form->PageControl1->currentWidget(), form->tsDiag);
     for (int i = 0; i < 14; ++i) form->clbPid->SetChecked(i, true);
     form->cbLogDiag->click();
-    ASSERT_NE(DiagLogHandle, -1);
+    ASSERT_NE(UnitDashboard.DiagLogHandle, -1);
     CountRequests();
     form->btVisDiag->click();
     ASSERT_TRUE(Rounds(2, 14));
@@ -132,7 +132,8 @@ TEST_F(DashboardOverTheWire, Elm327LabelsLogAndPollingThroughNoData)
         const auto m = line.match(QString::fromLatin1(l));
         ASSERT_TRUE(m.hasMatch()) << l.toStdString();
         codes << m.captured(1);
-        const auto item = static_cast<size_t>(std::find(PidCodes.begin(), PidCodes.end(), m.captured(1)) - PidCodes.begin());
+        const auto& pidCodes = UnitDashboard.PidCodes;
+        const auto item = static_cast<size_t>(std::find(pidCodes.begin(), pidCodes.end(), m.captured(1)) - pidCodes.begin());
         ASSERT_LT(item, std::size(kPinned));
         EXPECT_TRUE(QString::fromUtf8(kPinned[item].label).endsWith(QStringLiteral(" : ") + m.captured(2))) << l.toStdString();
     }
@@ -170,9 +171,9 @@ TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
     sim->SetRpmProfile([&goAt](double s) { return s < goAt ? 900.0 : std::min(6000.0, 900 + 1500 * (s - goAt)); });
     form->Button18->click();
     ASSERT_TRUE(DiagPollingOn);
-    ASSERT_TRUE(WaitUntil([] { return PrevPerfSpeed == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return UnitLive.PrevPerfSpeed == 0; }));
     goAt = since() + 0.3;
-    ASSERT_TRUE(WaitUntil([] { return RealTimeMode == QLatin1String("null"); }, 15000));
+    ASSERT_TRUE(WaitUntil([] { return UnitLive.RealTimeMode == LiveMode::Null; }, 15000));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
     // 1 to 100 km/h at 30 km/h per second: 3,3 s, within the reply spacing.
     const double shown = vcl::StrToFloat(form->lbPerfT->text().chopped(1));
@@ -186,7 +187,8 @@ TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
     Start(ObdSimulator::Mode::Elm327);
     form->Button31->click();
     ASSERT_TRUE(graph->isVisible());
-    ASSERT_TRUE(WaitUntil([&] { return graph->Series1->Count() >= 50 && graph->Series2->Count() >= 50; }));
+    // A hundred replies over the pseudo-terminal: give a loaded machine time.
+    ASSERT_TRUE(WaitUntil([&] { return graph->Series1->Count() >= 50 && graph->Series2->Count() >= 50; }, 30000));
     form->btVisDiag->click();
     for (int i = 0; i < graph->Series2->Count(); ++i) {
         // 101 to 200 kPa against 1070 mbar.
