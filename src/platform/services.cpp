@@ -20,12 +20,12 @@ public:
     {
         QMessageBox box(kind == MsgKind::Error ? QMessageBox::Critical
                         : kind == MsgKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                        caption, text, QMessageBox::Ok, QApplication::activeWindow());
+                        caption, MessageBoxText(text), QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
     bool AskYesNo(const QString& text, const QString& caption) override
     {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Question, caption, MessageBoxText(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
         box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
         return box.exec() == QMessageBox::Yes;
@@ -88,6 +88,8 @@ ClockService& Clock() { return *g_clock; }
 void SetDialogs(DialogService* s) { g_dialogs = s ? s : &g_realDialogs; }
 void SetBeeper(BeepService* s) { g_beep = s ? s : &g_realBeep; }
 void SetClock(ClockService* s) { g_clock = s ? s : &g_realClock; }
+
+QString MessageBoxText(const QString& text) { return Abbreviate(text, MessageBoxTextLimit); }
 
 void ShowMessage(const QString& text) { Dialogs().ShowMessage(text, ApplicationTitle(), MsgKind::Information); }
 bool AskYesNo(const QString& text) { return Dialogs().AskYesNo(text, QStringLiteral("Attention")); }

@@ -53,6 +53,11 @@ void SetDialogs(DialogService* service);
 void SetBeeper(BeepService* service);
 void SetClock(ClockService* service);
 
+// The text a message box lays out: at most MessageBoxTextLimit characters,
+// then "…", so that the box shows at once whatever text reaches it.
+constexpr int MessageBoxTextLimit = 2000;
+QString MessageBoxText(const QString& text);
+
 // Shorthands the handlers use.
 void ShowMessage(const QString& text);                      // caption: application title
 bool AskYesNo(const QString& text);                         // caption "Attention"
