@@ -74,7 +74,8 @@ private:
 
 // A label that shows a value beside its caption. Assistive tools read the
 // caption as its name and the text shown now as its value (and description),
-// so the value is heard with what it is.
+// so the value is heard with what it is. Its own accessible name stays empty,
+// so every new text is announced to them as a plain label's is.
 class TValueLabel : public QLabel {
     Q_OBJECT
 public:
