@@ -54,7 +54,7 @@ void TForm1::BuildAcquisitionGroup()
     lbRpmMax = vcl::MakeLabel(g, "lbRpmMax", QStringLiteral("7000"), 179, 25, 30, 15);
     vcl::MakeLabel(g, "lbGaugeUnit", QStringLiteral("x1000 rpm"), 140, 8, 66, 15);
     vcl::MakeLabel(g, "lbGaugeZero", QStringLiteral("0"), 179, 193, 20, 15);
-    lbRpm = vcl::MakeLabel(g, "lbRpm", QStringLiteral("0tr/mn"), 140, 214, 68, 15);
+    lbRpm = vcl::MakeValueLabel(g, "lbRpm", QStringLiteral("0tr/mn"), 140, 214, 68, 15, QStringLiteral("Régime moteur"));
     lbRpm->setAutoFillBackground(true);  // changes at every reply: repaint it alone
 
     Label47 = vcl::MakeLabel(g, "Label47", QStringLiteral("Régime moteur fonction du temps (signal acquis) :"), 209, 8, 399, 15);

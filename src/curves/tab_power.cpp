@@ -88,12 +88,10 @@ void TForm1::BuildPowerTab()
     for (const Stat& s : stats) {
         QLabel* caption = *s.captionField =
             vcl::MakeLabel(GroupBox9, s.captionName, QString::fromUtf8(s.caption), 4, y, 116, 17);
-        *s.field = vcl::MakeLabel(GroupBox9, s.name, QString::fromUtf8(s.text), 120, y, 127, 17);
+        // The value is named by its caption, in whichever language it shows.
+        *s.field = vcl::MakeValueLabel(GroupBox9, s.name, QString::fromUtf8(s.text), 120, y, 127, 17, caption);
         caption->setFont(small);
         (*s.field)->setFont(small);
-        // The value is named by its caption, in whichever language it shows.
-        caption->setBuddy(*s.field);
-        (*s.field)->setAccessibleName(caption->text().trimmed());
         y += 18;
     }
     lbStats = vcl::MakeLabel(GroupBox9, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, y + 4, 241, 17);

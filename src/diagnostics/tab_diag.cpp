@@ -67,32 +67,33 @@ void TForm1::BuildLiveGroups(QWidget* t)
 {
     QFont bold = font();
     bold.setBold(true);
-    auto value = [&](QWidget* g, const char* name, const char* text, int x, int y, int w) {
-        QLabel* l = vcl::MakeLabel(g, name, QString::fromUtf8(text), x, y, w, 17);
+    // Each value is named by its caption for assistive tools.
+    auto value = [&](QWidget* g, const char* name, const char* text, int x, int y, int w, QLabel* caption) {
+        QLabel* l = vcl::MakeValueLabel(g, name, QString::fromUtf8(text), x, y, w, 17, caption);
         l->setFont(bold);
         return l;
     };
 
     GroupBox18 = vcl::MakeGroup(t, "GroupBox18", QStringLiteral("Puissance / Couple instantanné"), 478, 4, 186, 88);
     Label73 = vcl::MakeLabel(GroupBox18, "Label73", QStringLiteral("Couple (Nm) :"), 8, 20, 100, 17);
-    lbCouple = value(GroupBox18, "lbCouple", "0", 110, 20, 74);
+    lbCouple = value(GroupBox18, "lbCouple", "0", 110, 20, 74, Label73);
     Label74 = vcl::MakeLabel(GroupBox18, "Label74", QStringLiteral("Puissance (cv) :"), 8, 39, 100, 17);
-    lbPowa = value(GroupBox18, "lbPowa", "0", 110, 39, 74);
+    lbPowa = value(GroupBox18, "lbPowa", "0", 110, 39, 74, Label74);
     Button15 = vcl::MakeButton(GroupBox18, "Button15", QStringLiteral("Activer"), 8, 59, 90, 23);
 
     GroupBox19 = vcl::MakeGroup(t, "GroupBox19", QStringLiteral("Consommation instantannée"), 666, 4, 185, 88);
     lbCapLh = vcl::MakeLabel(GroupBox19, "lbCapLh", QStringLiteral("Litres/h :"), 3, 20, 53, 17);
-    lbCh = value(GroupBox19, "lbCh", "0", 55, 20, 130);
+    lbCh = value(GroupBox19, "lbCh", "0", 55, 20, 130, lbCapLh);
     lbCapL100 = vcl::MakeLabel(GroupBox19, "lbCapL100", QStringLiteral("Litres/100km :"), 8, 39, 90, 17);
-    lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 82);
+    lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 82, lbCapL100);
     Button16 = vcl::MakeButton(GroupBox19, "Button16", QStringLiteral("Activer"), 8, 59, 90, 23);
 
     QWidget* g = GroupBox20 = vcl::MakeGroup(t, "GroupBox20", QStringLiteral("Performances"), 478, 94, 373, 196);
     Label85 = vcl::MakeLabel(g, "Label85", QStringLiteral("Mesure d'accélération :"), 8, 18, 140, 17);
-    lbAcc = value(g, "lbAcc", "0m/s²", 150, 18, 220);
+    lbAcc = value(g, "lbAcc", "0m/s²", 150, 18, 220, Label85);
     Button17 = vcl::MakeButton(g, "Button17", QStringLiteral("Remise à 0"), 8, 36, 88, 21);
     lbCapMaxAcc = vcl::MakeLabel(g, "lbCapMaxAcc", QStringLiteral("max :"), 112, 37, 36, 17);
-    lbMaxAcc = value(g, "lbMaxAcc", "0m/s²", 150, 37, 220);
+    lbMaxAcc = value(g, "lbMaxAcc", "0m/s²", 150, 37, 220, lbCapMaxAcc);
 
     rb0100 = vcl::MakeRadio(g, "rb0100", QStringLiteral("0-100"), 8, 58, 70, 19, true);
     // The speed edits sit in the blanks of the radio captions, so the row reads
@@ -117,9 +118,9 @@ void TForm1::BuildLiveGroups(QWidget* t)
     Label87 = vcl::MakeLabel(g, "Label87", QStringLiteral("Résultats"), 226, 58, 144, 17);
     Label87->setFont(bold);
     Label88 = vcl::MakeLabel(g, "Label88", QStringLiteral("Temps :"), 226, 80, 50, 17);
-    lbPerfT = value(g, "lbPerfT", "0s", 280, 80, 90);
+    lbPerfT = value(g, "lbPerfT", "0s", 280, 80, 90, Label88);
     Label90 = vcl::MakeLabel(g, "Label90", QStringLiteral("Vitesse de passage :"), 226, 100, 144, 17);
-    lbPerfV = value(g, "lbPerfV", "0km/h", 280, 119, 90);
+    lbPerfV = value(g, "lbPerfV", "0km/h", 280, 119, 90, Label90);
     lbdist = vcl::MakeLabel(g, "lbdist", QStringLiteral("0"), 226, 138, 90, 17);
     lbdist->setVisible(false);
 

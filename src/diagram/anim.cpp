@@ -69,19 +69,19 @@ TForm4::TForm4(QWidget* parent) : vcl::TForm(parent)
     GroupBox1 = vcl::MakeGroup(this, "GroupBox1", QStringLiteral("Statistiques"), 100, 72, 929, 155);
     QWidget* g = GroupBox1;
     Label9 = vcl::MakeLabel(g, "Label9", QStringLiteral("Temps écoulé :"), 12, 24, 100, 17);
-    Label4 = vcl::MakeLabel(g, "Label4", QStringLiteral("0s"), 116, 24, 160, 17);
+    Label4 = vcl::MakeValueLabel(g, "Label4", QStringLiteral("0s"), 116, 24, 160, 17, Label9);
     Label10 = vcl::MakeLabel(g, "Label10", QStringLiteral("Ecart :"), 12, 48, 100, 17);
-    Label11 = vcl::MakeLabel(g, "Label11", QStringLiteral("0m 0km/h"), 116, 48, 190, 17);
+    Label11 = vcl::MakeValueLabel(g, "Label11", QStringLiteral("0m 0km/h"), 116, 48, 190, 17, Label10);
 
     QPalette red = palette();
     red.setColor(QPalette::WindowText, Qt::red);
     QPalette blue = palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     Label6 = vcl::MakeLabel(g, "Label6", QStringLiteral("Véhicule actuel"), 316, 20, 150, 17);
-    Label5 = vcl::MakeLabel(g, "Label5", QStringLiteral("0km/h"), 480, 20, 100, 17);
+    Label5 = vcl::MakeValueLabel(g, "Label5", QStringLiteral("0km/h"), 480, 20, 100, 17, Label6);
     Memo1 = vcl::MakeMemo(g, "Memo1", 316, 40, 296, 106, QStringLiteral("Résultats du véhicule actuel"));
     Label8 = vcl::MakeLabel(g, "Label8", QStringLiteral("Véhicule mémorisé"), 622, 20, 150, 17);
-    Label7 = vcl::MakeLabel(g, "Label7", QStringLiteral("0km/h"), 786, 20, 100, 17);
+    Label7 = vcl::MakeValueLabel(g, "Label7", QStringLiteral("0km/h"), 786, 20, 100, 17, Label8);
     Memo2 = vcl::MakeMemo(g, "Memo2", 622, 40, 296, 106, QStringLiteral("Résultats du véhicule mémorisé"));
     for (QLabel* l : {Label6, Label5}) l->setPalette(red);
     for (QLabel* l : {Label8, Label7}) l->setPalette(blue);

@@ -76,24 +76,42 @@ float Single(Extended x)
 }
 
 // The numbers of a memo's lines, each converted the first time a gear reads it,
-// so a bad line stops the computation where it is first met.
+// so a bad line stops the computation where it is first met. Engine speeds
+// must be positive: a speed of zero or below gives no road speed to divide by.
 class LineNumbers {
 public:
-    LineNumbers(const QStringList& lines, int rows) : lines_(lines), values_(static_cast<size_t>(rows)), done_(values_.size()) {}
+    enum class Kind { EngineSpeed, Value };
+    LineNumbers(const QStringList& lines, int rows, Kind kind)
+        : lines_(lines), kind_(kind), values_(static_cast<size_t>(rows)), done_(values_.size()) {}
     Extended operator[](int i)
     {
         const auto k = static_cast<size_t>(i);
         if (!done_[k]) {
             values_[k] = vcl::StrToFloat(i < lines_.size() ? lines_[i] : QString());
+            if (kind_ == Kind::EngineSpeed && !(values_[k] > 0))
+                throw vcl::Exception(QStringLiteral("régime nul ou négatif"));
             done_[k] = true;
         }
         return values_[k];
     }
 private:
     const QStringList& lines_;
+    Kind kind_;
     std::vector<Extended> values_;
     std::vector<char> done_;
 };
+
+// Runs step for row i; an error met there names the row's line, as the memos
+// and the value file they were read from number it ("ligne 5 : ...").
+template <class Step> auto AtLine(int i, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (vcl::Exception& e) {
+        e.SetMessage(QStringLiteral("ligne %1 : ").arg(i + 1) + e.Message());
+        throw;
+    }
+}
 
 // Drag and rolling resistance of the car at v m/s, as a deceleration in m/s².
 Extended Resistance(const DiagramInput& in, float v)
@@ -142,7 +160,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
     float shift[DiagramGears] = {};
     Extended pmax = 0;
     const TRoadLoadConstants& c = in.c;
-    LineNumbers rpms(in.reg, R), values(in.pow, R);
+    LineNumbers rpms(in.reg, R, LineNumbers::Kind::EngineSpeed), values(in.pow, R, LineNumbers::Kind::Value);
 
     // The top gear first: a lower gear's shift rule reads the next gear's values.
     for (int g = N - 1; g >= 0; --g) {
@@ -155,31 +173,36 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
         std::unique_ptr<SpeedRowFinder> next;
         if (g < N - 1) next.reset(new SpeedRowFinder(g + 1));
         for (int i = 0; i < R; ++i) {
-            const Extended rpm = rpms[i];
-            const float v = Single(rpm * 0.001L * DiagramGearSpeeds[g] * (1.0L / 3.6L));
+            const Extended rpm = AtLine(i, [&] { return rpms[i]; });
+            const float v = AtLine(i, [&] { return Single(rpm * 0.001L * DiagramGearSpeeds[g] * (1.0L / 3.6L)); });
             DiagramSpeedTable[i][g] = v;
-            const Extended x = values[i];
-            Extended p = x;  // kW
-            if (in.unit == DiagramPowerUnit::Cv) p = x * (1.0L / 1.36L);
-            else if (in.unit == DiagramPowerUnit::Nm) p = x / 7021.0L * rpm * (1.0L / 1.36L);
-            const Extended pw = vcl::CheckFloat(p * 1000.0L * (1.0L - c.LossFraction));
+            const Extended pw = AtLine(i, [&] {
+                const Extended x = values[i];
+                Extended p = x;  // kW
+                if (in.unit == DiagramPowerUnit::Cv) p = x * (1.0L / 1.36L);
+                else if (in.unit == DiagramPowerUnit::Nm) p = x / 7021.0L * rpm * (1.0L / 1.36L);
+                return vcl::CheckFloat(p * 1000.0L * (1.0L - c.LossFraction));
+            });
             if (pw > pmax) pmax = pw;
             // A standing car has no acceleration from power: the row gives no point.
             if (v == 0) {
                 DiagramAccelTable[i][g] = 0;
                 continue;
             }
-            float a = Single(vcl::FDiv(vcl::FDiv(pw, c.m), v) - Resistance(in, v));
+            // A zero mass fails every row alike: that error is the vehicle's, not the line's.
+            const Extended perMass = vcl::FDiv(pw, c.m);
+            const Extended resistance = Resistance(in, v);
+            float a = AtLine(i, [&] { return Single(vcl::FDiv(perMass, v) - resistance); });
             DiagramAccelTable[i][g] = a;
             if (leading) {
                 if (a <= 0) continue;
                 leading = false;
             }
             if (in.kmhPerSecond) {
-                a = Single(a * 3.6L);
+                a = AtLine(i, [&] { return Single(a * 3.6L); });
                 DiagramAccelTable[i][g] = a;
             }
-            const float speed = Single(v * 3.6L);
+            const float speed = AtLine(i, [&] { return Single(v * 3.6L); });
             curve.emplace_back(speed, a);
 
             if (g == N - 1) {
@@ -268,10 +291,13 @@ OvertakingCheck CheckOvertaking(const QString& startText, const QString& targetT
     setup.gear = vcl::StrToIntDef(gearText, 7);
     if (setup.gear > n || setup.gear < 1) return OvertakingCheck::BadGear;
     setup.gearSpeed = static_cast<double>(vcl::StrToFloat(gearTexts[setup.gear - 1]));
-    const QString first = reg.isEmpty() ? QString() : reg.first();
-    const QString last = reg.isEmpty() ? QString() : reg.last();
-    const Extended lowest = vcl::StrToInt(first) * static_cast<Extended>(setup.gearSpeed) * 0.001L;
-    const Extended highest = vcl::StrToInt(last) * static_cast<Extended>(setup.gearSpeed) * 0.001L;
+    // A bad engine speed names its line, as "Calculer" does.
+    const auto lineInt = [&reg](int i) {
+        if (reg.isEmpty()) return vcl::StrToInt(QString());
+        return AtLine(i, [&] { return vcl::StrToInt(reg[i]); });
+    };
+    const Extended lowest = lineInt(0) * static_cast<Extended>(setup.gearSpeed) * 0.001L;
+    const Extended highest = lineInt(static_cast<int>(reg.size()) - 1) * static_cast<Extended>(setup.gearSpeed) * 0.001L;
     if (setup.startSpeed < lowest || setup.targetSpeed > highest || setup.startSpeed >= setup.targetSpeed)
         return OvertakingCheck::BadSpeeds;
     return OvertakingCheck::Ok;

@@ -84,6 +84,10 @@ int DiagramGearCount(const QStringList& gearTexts);
 // "Calculer". Raises the conversion error for a bad number (what was computed
 // until then stays in the tables and in view), the floating-point error for a
 // zero mass or gear speed, and refuses more than DiagramRows lines outright.
+// A line's engine speed of zero or below is refused where it is first read,
+// as a bad number is ("régime nul ou négatif"). An error met on a line names
+// it: "ligne N : " and the message, N counted from 1 as in the memos, which
+// hold a value file line for line.
 void ComputeDiagram(const DiagramInput& in, DiagramView& view);
 
 // --- overtaking time --------------------------------------------------------------
@@ -99,7 +103,8 @@ struct OvertakingSetup {
 };
 
 // Reads Edit5, Edit7, Edit8, the gear edits and the first and last lines of
-// meReg; raises the conversion error when one of those lines is not an integer.
+// meReg; raises the conversion error, naming the line, when one of those lines
+// is not an integer.
 OvertakingCheck CheckOvertaking(const QString& startText, const QString& targetText, const QString& gearText,
                                 const QStringList& gearTexts, const QStringList& reg, OvertakingSetup& setup);
 

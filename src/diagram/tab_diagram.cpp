@@ -213,8 +213,8 @@ void TForm1::BuildOvertakingGroup(QWidget* g)
     Edit8 = vcl::MakeEdit(g, "Edit8", QStringLiteral("3"), 120, 22, 24, 21, nullptr, QStringLiteral("Rapport"));
     vcl::MakeLabel(g, "Label103", QStringLiteral("è"), 147, 25, 10, 15);
     Button34 = vcl::MakeButton(g, "Button34", QStringLiteral("Calculer"), 164, 20, 76, 25);
-    vcl::MakeLabel(g, "Label104", QStringLiteral("Résultat :"), 252, 25, 60, 15);
-    lbResRepr = vcl::MakeLabel(g, "lbResRepr", QStringLiteral("0s"), 316, 25, 120, 15);
+    QLabel* Label104 = vcl::MakeLabel(g, "Label104", QStringLiteral("Résultat :"), 252, 25, 60, 15);
+    lbResRepr = vcl::MakeValueLabel(g, "lbResRepr", QStringLiteral("0s"), 316, 25, 120, 15, Label104);
     Button38 = vcl::MakeButton(g, "Button38", QStringLiteral("Mémoriser accel. max"), 8, 54, 150, 25);
     Button37 = vcl::MakeButton(g, "Button37", QStringLiteral("Animation"), 164, 54, 100, 25);
     Button38->setEnabled(false);

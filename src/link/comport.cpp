@@ -222,7 +222,7 @@ bool myComPort::Open(const QString& portName)
 
     // Keep the device's stop bits and flow control; set the baud rate, 8 data
     // bits, no parity, and a raw line (no echo, no line editing, no
-    // character translation) as a serial port has on the original system.
+    // character translation), so the interface's bytes arrive as it sent them.
     termios& tio = *Dcb->Device;
     if (::tcgetattr(fd, &tio) == 0) {
         const speed_t speed = ToSpeed(Dcb->BaudRate);

@@ -17,7 +17,8 @@ void TCanvas::LineTo(int x, int y)
 {
     if (!image_->isNull() && !(x == penX_ && y == penY_)) {
         if (penWidth <= 1) {
-            // Bresenham, end point left out, as the original canvas draws.
+            // Bresenham, end point left out: the next segment starts there, so
+            // each joint of a polyline is drawn once.
             int x0 = penX_, y0 = penY_;
             const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
             const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;

@@ -1,5 +1,6 @@
 #pragma once
-// Windows-1252, the ANSI code page of the files the original program wrote.
+// Windows-1252, the ANSI code page of the files this program reads and writes,
+// so that files made on Windows read as they are.
 #include <QByteArray>
 #include <QString>
 

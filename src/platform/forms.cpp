@@ -1,5 +1,7 @@
 #include "platform/forms.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -143,6 +145,79 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
 {
     auto* l = new QLabel(caption, parent);
     Place(l, name, x, y, w, h);
+    return l;
+}
+
+namespace {
+
+// What an assistive tool reads of a value label: the caption as the name,
+// the text shown now as the value and, unless one is set, the description.
+class ValueLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ValueLabelAccessible(TValueLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* label = static_cast<const TValueLabel*>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return label->accessibleName().isEmpty() ? label->Caption() : label->accessibleName();
+        case QAccessible::Value:
+            return label->text();
+        case QAccessible::Description:
+            return label->accessibleDescription().isEmpty() ? label->text() : label->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* ValueLabelFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(TValueLabel::staticMetaObject.className())) return nullptr;
+    auto* label = qobject_cast<TValueLabel*>(object);
+    return label ? new ValueLabelAccessible(label) : nullptr;
+}
+
+} // namespace
+
+TValueLabel::TValueLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&ValueLabelFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void TValueLabel::SetCaptionLabel(QLabel* caption)
+{
+    captionLabel_ = caption;
+    if (caption) caption->setBuddy(this);
+}
+
+void TValueLabel::SetCaption(const QString& caption) { caption_ = caption; }
+
+QString TValueLabel::Caption() const
+{
+    if (captionLabel_) return captionLabel_->text().remove(QLatin1Char('&')).trimmed();
+    return caption_;
+}
+
+TValueLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                            QLabel* caption)
+{
+    auto* l = new TValueLabel(text, parent);
+    Place(l, name, x, y, w, h);
+    l->SetCaptionLabel(caption);
+    return l;
+}
+
+TValueLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                            const QString& caption)
+{
+    auto* l = new TValueLabel(text, parent);
+    Place(l, name, x, y, w, h);
+    l->SetCaption(caption);
     return l;
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,8 +72,34 @@ private:
     QTimer flushTimer_;
 };
 
+// A label that shows a value beside its caption. Assistive tools read the
+// caption as its name and the text shown now as its value (and description),
+// so the value is heard with what it is. Its own accessible name stays empty,
+// so every new text is announced to them as a plain label's is.
+class TValueLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TValueLabel(const QString& text, QWidget* parent = nullptr);
+    // The caption label is read whenever the name is asked, so a renamed
+    // caption (the English captions) names the value at once.
+    void SetCaptionLabel(QLabel* caption);
+    // A fixed name, for a value without a caption label of its own.
+    void SetCaption(const QString& caption);
+    // The caption as an assistive tool reads it.
+    QString Caption() const;
+private:
+    QPointer<QLabel> captionLabel_;
+    QString caption_;
+};
+
 void Place(QWidget* w, const char* name, int x, int y, int width, int height);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = -1, int h = -1);
+// A value label named by its caption label, which becomes its buddy.
+TValueLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                            QLabel* caption);
+// A value label named by a fixed caption.
+TValueLabel* MakeValueLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
+                            const QString& caption);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h);
 // An edit, named for assistive tools by the label beside it (buddy) or by accessibleName.
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,

@@ -65,6 +65,7 @@ void SetClock(ClockService* s) { g_clock = s ? s : &g_realClock; }
 
 void InstallServiceDefaults(const ServiceDefaults& defaults) { g_defaults = defaults; }
 QString ApplicationTitle() { return g_defaults.title ? g_defaults.title() : QString(); }
+QString MessageBoxText(const QString& text) { return Abbreviate(text, MessageBoxTextLimit); }
 
 void ShowMessage(const QString& text) { Dialogs().ShowMessage(text, ApplicationTitle(), MsgKind::Information); }
 bool AskYesNo(const QString& text) { return Dialogs().AskYesNo(text, QStringLiteral("Attention")); }

@@ -65,6 +65,11 @@ void InstallServiceDefaults(const ServiceDefaults& defaults);
 // Title shown on message boxes; the program's or "" before the application exists.
 QString ApplicationTitle();
 
+// The text a message box lays out: at most MessageBoxTextLimit characters,
+// then "…", so that the box shows at once whatever text reaches it.
+constexpr int MessageBoxTextLimit = 2000;
+QString MessageBoxText(const QString& text);
+
 // Shorthands the handlers use.
 void ShowMessage(const QString& text);                      // caption: application title
 bool AskYesNo(const QString& text);                         // caption "Attention"

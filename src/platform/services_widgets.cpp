@@ -19,12 +19,15 @@ public:
     {
         QMessageBox box(kind == MsgKind::Error ? QMessageBox::Critical
                         : kind == MsgKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                        caption, text, QMessageBox::Ok, QApplication::activeWindow());
+                        caption, MessageBoxText(text), QMessageBox::Ok, QApplication::activeWindow());
+        // Messages quote file contents: shown as written, never as markup.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
     bool AskYesNo(const QString& text, const QString& caption) override
     {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Question, caption, MessageBoxText(text), QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
         box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
         return box.exec() == QMessageBox::Yes;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -160,11 +161,21 @@ bool TryStrToFloat(const QString& text, Extended& out)
     return true;
 }
 
+QString Abbreviate(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars) return text;
+    int cut = std::max(maxChars, 0);
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+QString QuotedText(const QString& text) { return Abbreviate(text, QuotedTextLimit); }
+
 Extended StrToFloat(const QString& text)
 {
     Extended v;
     if (!TryStrToFloat(text, v))
-        throw EConvertError(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(text));
+        throw EConvertError(QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(QuotedText(text)));
     return v;
 }
 
@@ -207,7 +218,7 @@ int StrToInt(const QString& text)
 {
     int v;
     if (!TryStrToInt(text, v))
-        throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
+        throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(QuotedText(text)));
     return v;
 }
 

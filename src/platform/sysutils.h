@@ -11,6 +11,13 @@ class Exception : public std::exception {
 public:
     explicit Exception(QString message = QString()) : message_(std::move(message)), utf8_(message_.toUtf8().toStdString()) {}
     const QString& Message() const { return message_; }
+    // A handler that knows where the error was met (a file's line) puts that
+    // in front of the message and raises the same exception again.
+    void SetMessage(QString message)
+    {
+        message_ = std::move(message);
+        utf8_ = message_.toUtf8().toStdString();
+    }
     const char* what() const noexcept override { return utf8_.c_str(); }
 private:
     QString message_;
@@ -25,7 +32,8 @@ class EOverflow : public EMathError { public: using EMathError::EMathError; };
 // An index outside a list (a chart series, a curve of points).
 class EListError : public Exception { public: using Exception::Exception; };
 
-// Extended precision, as the original's 80-bit type.
+// Extended precision: the x86 processor's 80-bit type, in which the
+// computations of this program run.
 using Extended = long double;
 
 // --- decimal separator -------------------------------------------------------
@@ -42,6 +50,15 @@ QString FloatToStr(Extended value);
 // Single-precision values are widened first, so their rounding shows.
 inline QString FloatToStr(float value) { return FloatToStr(static_cast<Extended>(value)); }
 inline QString FloatToStr(double value) { return FloatToStr(static_cast<Extended>(value)); }
+
+// The piece of a user's text that an error message quotes: at most
+// QuotedTextLimit characters, then "…" when the text is longer, so that a
+// huge field never reaches a message box whole.
+constexpr int QuotedTextLimit = 40;
+QString QuotedText(const QString& text);
+// At most maxChars characters of text, then "…" when some are left out; a
+// character outside the basic plane is never cut in two.
+QString Abbreviate(const QString& text, int maxChars);
 
 // Raises EConvertError on anything that is not a number in the current format.
 Extended StrToFloat(const QString& text);

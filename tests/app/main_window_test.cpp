@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QCloseEvent>
@@ -200,6 +201,57 @@ TEST_F(MainWindowTest, ControlsCarryAccessibleNames)
             EXPECT_FALSE(w->accessibleName().isEmpty()) << qPrintable(w->objectName());
         }
     }
+}
+
+// Every label that shows a value beside its caption is read by an assistive
+// tool as the caption (name) and the value shown now, which follows the label.
+TEST_F(MainWindowTest, ValueLabelsReadCaptionAndValue)
+{
+    Create();
+    TForm4 race;
+    struct Pair {
+        QLabel* value;
+        const char* name;
+    };
+    const Pair pairs[] = {
+        {form->lbPmax, "Puissance max/régime :"},
+        {form->lbPowEff, "Pmoy efficace :"},
+        {form->lbCouple, "Couple (Nm) :"},
+        {form->lbPowa, "Puissance (cv) :"},
+        {form->lbCh, "Litres/h :"},
+        {form->lbC100, "Litres/100km :"},
+        {form->lbAcc, "Mesure d'accélération :"},
+        {form->lbMaxAcc, "max :"},
+        {form->lbPerfT, "Temps :"},
+        {form->lbPerfV, "Vitesse de passage :"},
+        {form->lbResRepr, "Résultat :"},
+        {form->lbK1, "K1 = 1/2*rho*SCx*(1/3.6)^3"},
+        {form->lbK2, "K2 = m*g*f*(1/3.6)"},
+        {form->lbK3, "K3 = m*(1/3.6)^2"},
+        {form->lbSAE, "Coefficient SAE :"},
+        {form->lbRpm, "Régime moteur"},
+        {race.Label4, "Temps écoulé :"},
+        {race.Label11, "Ecart :"},
+        {race.Label5, "Véhicule actuel"},
+        {race.Label7, "Véhicule mémorisé"},
+    };
+    for (const Pair& p : pairs) {
+        const std::string what = p.value->objectName().toStdString();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(p.value);
+        ASSERT_NE(a, nullptr) << what;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(p.name)) << what;
+        EXPECT_FALSE(p.value->text().isEmpty()) << what;
+        EXPECT_EQ(a->text(QAccessible::Value), p.value->text()) << what;
+        p.value->setText(QStringLiteral("12,5"));
+        EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("12,5")) << what;
+        EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("12,5")) << what;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(p.name)) << what;
+    }
+    // No other label of the windows reads as a value without its caption.
+    QList<vcl::TValueLabel*> all = form->findChildren<vcl::TValueLabel*>();
+    all += race.findChildren<vcl::TValueLabel*>();
+    for (vcl::TValueLabel* l : all)
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(l)->text(QAccessible::Name).isEmpty()) << l->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheLoopWhileOtherWindowsAreOpen)

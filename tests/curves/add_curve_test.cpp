@@ -1,5 +1,9 @@
 // Adding curves from a run file, from a vehicle's stored curve and from the
 // acquisition hand-over; the run loader.
+#include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "curves/curve_add.h"
 #include "curves/run_loader.h"
 #include "power_fixture.h"
@@ -81,6 +85,63 @@ TEST_F(PowerTab, AddFromARunFile)
         for (int k = j - 10; k <= j + 10; ++k) mean += RunTable[k].Torque10 / 21.0;
         EXPECT_NEAR(form->EvaluateCurve(0, static_cast<int>(RunTable[j].Rpm), false), mean, 60) << j;
     }
+}
+
+// An assistive tool reads each statistic's caption as its name and the
+// figure shown now as its value, before and after an add and the English switch.
+TEST_F(PowerTab, AssistiveToolsReadEachStatisticWithItsValue)
+{
+    struct Stat {
+        QLabel* label;
+        const char* french;
+        const char* english;   // the caption after the switch; the French one when it keeps it
+    };
+    const Stat stats[] = {
+        {form->lbPmax, "Puissance max/régime :", "Max power at rpm :"},
+        {form->lbCmax, "Couple max/régime :", "Max torque at rpm :"},
+        {form->lbElasticite, "Elasticité :", "Elasticity :"},
+        {form->lbMeanPsi, "PME :", "MEP :"},
+        {form->lbPCratio, "%Cmax à Pmax :", "%Tmax at Pmax :"},
+        {form->lbPspe, "Puissance spécifique :", "Specific power :"},
+        {form->lbCspe, "Couple spécifique :", "Specific torque :"},
+        {form->lbCoeffRempl, "Coeff. de remplissage :", "Coeff. de remplissage :"},
+        {form->lbPowEff, "Pmoy efficace :", "Pmoy efficace :"},
+    };
+    std::vector<QAccessibleInterface*> read;
+    for (const Stat& st : stats) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(st.label);
+        ASSERT_NE(a, nullptr) << st.french;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(st.french));
+        EXPECT_EQ(a->text(QAccessible::Value), st.label->text()) << st.french;
+        EXPECT_EQ(a->text(QAccessible::Description), st.label->text()) << st.french;
+        read.push_back(a);
+    }
+    EXPECT_EQ(read[0]->text(QAccessible::Value), "0cv (0kW) - 0tr/mn");
+
+    // The same interfaces follow the figures of an add.
+    WriteRun("run.txt", StandardRun());
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    ASSERT_NE(form->lbPmax->text(), "0cv (0kW) - 0tr/mn");
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i]->text(QAccessible::Value), stats[i].label->text()) << stats[i].french;
+        EXPECT_EQ(read[i]->text(QAccessible::Description), stats[i].label->text()) << stats[i].french;
+    }
+    EXPECT_TRUE(read[0]->text(QAccessible::Value).endsWith("tr/mn"));
+    EXPECT_NE(read[0]->text(QAccessible::Value), "0cv (0kW) - 0tr/mn");
+
+    // The English switch renames the captions, and so the names; the values stay.
+    const QString pmax = form->lbPmax->text();
+    form->Button20Click(form->Button20);
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i]->text(QAccessible::Name), QString::fromUtf8(stats[i].english));
+        EXPECT_EQ(read[i]->text(QAccessible::Value), stats[i].label->text()) << stats[i].english;
+    }
+    EXPECT_EQ(read[0]->text(QAccessible::Value), pmax);
+    // The caption is among the labels of its value, for tools that follow them.
+    bool captionLabels = false;
+    for (const auto& r : read[0]->relations(QAccessible::Label)) captionLabels = captionLabels || r.first->object() == form->Label39;
+    EXPECT_TRUE(captionLabels);
 }
 
 TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
@@ -184,6 +245,39 @@ TEST_F(PowerTab, RunsLongerThanTheFitAreRefusedWhole)
     form->btGraphC->click();
     EXPECT_EQ(CurveStore.CurveCount, 1);
     EXPECT_EQ(form->Memo3->LineCount(), 512);
+}
+
+// A click delivered as the window system delivers it, so an error escaping the
+// handler is shown by the application object, through the scripted dialogs.
+void ClickAsTheUser(QAbstractButton* button)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+}
+
+TEST_F(PowerTab, AHugeFieldIsQuotedShortInTheErrorBox)
+{
+    const QByteArray nines(1000000, '9');
+    // The field alone on its line, and the same field among good lines.
+    const QByteArray files[] = {"0;" + nines + "\r\n", "0;2500\r\n0,1;2600\r\n0,2;" + nines + "\r\n0,3;2800\r\n"};
+    const QString quoted = QLatin1Char('\'') + QString(40, QLatin1Char('9')) + QChar(0x2026) +
+                           QStringLiteral("' n'est pas une valeur en virgule flottante correcte.");
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(form->btGraphC), static_cast<QAbstractButton*>(form->Button3)}) {
+        for (const QByteArray& file : files) {
+            dialogs.messages.clear();
+            folder.Write("huge.txt", file);
+            form->Edit28->setText(folder.Path("huge.txt"));
+            ClickAsTheUser(button);
+            ASSERT_EQ(dialogs.messages.size(), 1u) << button->objectName().toStdString();
+            const ShownMessage& m = dialogs.messages[0];
+            EXPECT_EQ(m.kind, vcl::MsgKind::Error);
+            EXPECT_TRUE(m.text.endsWith(quoted)) << m.text.left(200).toStdString();
+            EXPECT_LT(m.text.size(), 120);
+            EXPECT_EQ(CurveStore.CurveCount, 0);
+        }
+    }
 }
 
 TEST_F(PowerTab, TheCurveReadBackFromTheVehicleFileIsTheOneShown)

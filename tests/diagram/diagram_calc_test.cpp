@@ -265,21 +265,74 @@ TEST_F(DiagramTest, OptiCurveBetweenItsLowestSpeedAndVmax)
     EXPECT_TRUE(view.series[6].empty());
 }
 
-TEST_F(DiagramTest, ZeroSpeedRowGivesNoPointAndNoNaN)
+// An error met on a line of the data names the line, counted from 1 as the
+// memos and the value file number it; an engine speed of zero or below is
+// refused there like a bad number. Gear 3, computed first, keeps the rows
+// before the line.
+struct LineErrorCase {
+    const char* name;
+    int row;
+    const char* reg;   // the row's engine speed, or nullptr to keep it
+    const char* pow;   // the row's value, or nullptr to keep it
+    const char* message;
+    enum { Refusal, Conversion, Arithmetic } kind;
+};
+
+class DiagramLineError : public DiagramTest, public ::testing::WithParamInterface<LineErrorCase> {};
+
+TEST_P(DiagramLineError, NamesTheLine)
 {
+    const LineErrorCase& c = GetParam();
     DiagramInput in = WorkedExample();
-    in.reg.prepend("0");
-    in.pow.prepend("0");
-    in.max = true;
-    ComputeDiagram(in, view);
-    EXPECT_EQ(DiagramAccelTable[0][0], 0.0f);
-    for (const DiagramPoints& s : view.series)
-        for (const QPointF& p : s) {
-            EXPECT_TRUE(std::isfinite(p.y()));
-            EXPECT_GT(p.x(), 0.0);
+    if (c.reg) in.reg[c.row] = QString::fromUtf8(c.reg);
+    if (c.pow) in.pow[c.row] = QString::fromUtf8(c.pow);
+    vcl::ClearFpuFlags();
+    try {
+        ComputeDiagram(in, view);
+        FAIL() << "line " << c.row + 1 << " was taken";
+    } catch (const vcl::Exception& e) {
+        const QString expected = QString::fromUtf8(c.message);
+        if (c.kind == LineErrorCase::Arithmetic) {
+            EXPECT_TRUE(e.Message().startsWith(expected)) << e.what();
+            EXPECT_NE(dynamic_cast<const vcl::EMathError*>(&e), nullptr) << e.what();
+        } else {
+            EXPECT_EQ(e.Message(), expected);
+            EXPECT_EQ(dynamic_cast<const vcl::EConvertError*>(&e) != nullptr, c.kind == LineErrorCase::Conversion) << e.what();
         }
-    EXPECT_EQ(view.series[0].size(), 11u);
-    EXPECT_EQ(view.pas[0], "1->2 : 44km/h (5500rpm)");
+    }
+    EXPECT_EQ(view.series[2].size(), static_cast<size_t>(c.row));
+    EXPECT_TRUE(view.pas.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiagramLineError, ::testing::Values(
+    LineErrorCase{"zeroSpeed", 0, "0", nullptr, "ligne 1 : régime nul ou négatif", LineErrorCase::Refusal},
+    LineErrorCase{"negativeSpeed", 4, "-3000", nullptr, "ligne 5 : régime nul ou négatif", LineErrorCase::Refusal},
+    LineErrorCase{"smallNegativeSpeed", 10, "-0,5", nullptr, "ligne 11 : régime nul ou négatif", LineErrorCase::Refusal},
+    LineErrorCase{"negativeZero", 2, "-0", nullptr, "ligne 3 : régime nul ou négatif", LineErrorCase::Refusal},
+    LineErrorCase{"badValue", 3, nullptr, "abc", "ligne 4 : 'abc' n'est pas une valeur en virgule flottante correcte",
+                  LineErrorCase::Conversion},
+    LineErrorCase{"emptyValue", 6, nullptr, "", "ligne 7 : '' n'est pas une valeur en virgule flottante correcte",
+                  LineErrorCase::Conversion},
+    LineErrorCase{"decimalPoint", 2, "2000.5", nullptr, "ligne 3 : '2000.5' n'est pas une valeur en virgule flottante correcte",
+                  LineErrorCase::Conversion},
+    LineErrorCase{"hugeSpeed", 1, "1E4000", nullptr, "ligne 2 : ", LineErrorCase::Arithmetic},
+    LineErrorCase{"hugeValue", 5, nullptr, "1E4000", "ligne 6 : ", LineErrorCase::Arithmetic}),
+    [](const ::testing::TestParamInfo<LineErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DiagramTest, NegativeEngineSpeedsGiveNoResult)
+{
+    // Speeds read with their sign gave shift speeds and a top speed below zero.
+    DiagramInput in = WorkedExample();
+    for (QString& r : in.reg) r.prepend(QLatin1Char('-'));
+    try {
+        ComputeDiagram(in, view);
+        FAIL() << "negative speeds were taken";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("ligne 1 : régime nul ou négatif"));
+    }
+    EXPECT_TRUE(view.pas.isEmpty());
+    EXPECT_TRUE(view.res.isEmpty());
+    EXPECT_FALSE(view.vmaxWritten);
 }
 
 TEST_F(DiagramTest, NoGearOrNoDataEmptiesEverythingAndWritesNoVmax)
@@ -350,6 +403,21 @@ TEST_F(DiagramTest, ZeroMassRaisesTheFloatingPointError)
     DiagramInput in = WorkedExample();
     in.c.m = 0;
     EXPECT_THROW(ComputeDiagram(in, view), vcl::EMathError);
+    // The vehicle's fault, not a line's: the message names no line.
+    try {
+        ComputeDiagram(in, view);
+    } catch (const vcl::Exception& e) {
+        EXPECT_FALSE(e.Message().startsWith(QStringLiteral("ligne"))) << e.what();
+    }
+    // Nor does a bad gear speed.
+    in = WorkedExample();
+    in.gearTexts[1] = "x";
+    try {
+        ComputeDiagram(in, view);
+        FAIL() << "a bad gear speed was taken";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'x' n'est pas une valeur en virgule flottante correcte"));
+    }
 }
 
 TEST_F(DiagramTest, FindSpeedRowReturnsTheRowAfter)
@@ -480,6 +548,23 @@ TEST(Overtaking, DecimalEngineSpeedAtTheEndsIsAConversionError)
     const QStringList gears{"10", "20", "30", "0", "0", "0"};
     EXPECT_THROW(CheckOvertaking("80", "120", "3", gears, {"1000,5", "6000"}, setup), vcl::EConvertError);
     EXPECT_THROW(CheckOvertaking("80", "120", "3", gears, {}, setup), vcl::EConvertError);
+    // The message names the line; with no line at all there is none to name.
+    const struct {
+        QStringList reg;
+        const char* message;
+    } cases[] = {
+        {{"1000,5", "2000", "6000"}, "ligne 1 : '1000,5' n'est pas une valeur entière correcte"},
+        {{"1000", "2000", "6000,5"}, "ligne 3 : '6000,5' n'est pas une valeur entière correcte"},
+        {{}, "'' n'est pas une valeur entière correcte"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CheckOvertaking("80", "120", "3", gears, c.reg, setup);
+            ADD_FAILURE() << c.message;
+        } catch (const vcl::EConvertError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+    }
 }
 
 } // namespace

@@ -184,6 +184,54 @@ TEST_F(DiagramTab, SourceFileOfACurveExportComputes)
     EXPECT_EQ(Lines(form->meDpas).size(), 2);
 }
 
+// A click delivered as the window system delivers it, so an error escaping the
+// handler is shown by the application object, through the scripted dialogs.
+void ClickAsTheUser(QAbstractButton* button)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+}
+
+// Value files nobody here wrote: "Source fichier" takes them line for line,
+// and "Calculer" refuses them with a short message that names the file's line.
+TEST_F(DiagramTab, HostileValueFilesAreRefusedNamingTheirLine)
+{
+    const QByteArray nines(1000000, '9');
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        QByteArray file;
+        QString message;
+    } cases[] = {
+        {"0;" + nines + "\r\n", QString::fromUtf8("ligne 1 : régime nul ou négatif.")},
+        {"1000;50\r\n2000;" + nines + "\r\n",
+         QStringLiteral("ligne 2 : '") + QString(40, QLatin1Char('9')) + ellipsis +
+             QStringLiteral("' n'est pas une valeur en virgule flottante correcte.")},
+        {"-1000;50\r\n-2000;60\r\n-3000;70\r\n", QString::fromUtf8("ligne 1 : régime nul ou négatif.")},
+        {"1000;50\r\n2000;60\r\n3000;70\r\n4000;80\r\n-5000;90\r\n", QString::fromUtf8("ligne 5 : régime nul ou négatif.")},
+        {"1000;50\r\n2000;60\r\n3000\r\n4000;80\r\n",
+         QString::fromUtf8("ligne 3 : '' n'est pas une valeur en virgule flottante correcte.")},
+        {"R\xE9gime;Puissance\r\n1000;50\r\n",
+         QString::fromUtf8("ligne 1 : 'Régime' n'est pas une valeur en virgule flottante correcte.")},
+    };
+    for (int g = 0; g < 6; ++g) form->DiagramGearEdits()[g]->setText(g < 2 ? QString::number(10 * (g + 1)) : "0");
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        folder.Write("valeurs.csv", c.file);
+        dialogs.openAnswers.push_back(folder.Path("valeurs.csv"));
+        ClickAsTheUser(form->Button25);
+        EXPECT_TRUE(dialogs.messages.empty()) << c.message.toStdString();
+        ClickAsTheUser(form->Button28);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.message.toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_EQ(dialogs.messages[0].kind, vcl::MsgKind::Error);
+        // No shift speed or top speed below zero reaches the results.
+        EXPECT_TRUE(Lines(form->meDpas).isEmpty()) << Lines(form->meDpas).join('|').toStdString();
+        EXPECT_FLOAT_EQ(race->CurrentVmax, 0.0f);
+    }
+}
+
 // One curve of constant torque, 150 Nm, made from 1000 to 1050 rpm.
 void StoreConstantTorqueCurve()
 {

@@ -2,7 +2,9 @@
 
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/application.h"
@@ -55,6 +57,41 @@ TEST(Services, AskYesNoUsesAttentionCaption)
     EXPECT_FALSE(AskYesNo(QStringLiteral("Sans réponse")));
     ASSERT_EQ(dialogs.questions.size(), 3u);
     EXPECT_EQ(dialogs.questions[0].caption, QStringLiteral("Attention"));
+}
+
+// What the real message box service lays out: the box is closed by a timer
+// that waits for it to be the modal window.
+QString TextOfTheRealBox(const std::function<void()>& show)
+{
+    QString shown;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            if (box->textFormat() != Qt::PlainText) shown += QStringLiteral(" [laid out as markup]");
+            closer.stop();
+            box->done(QMessageBox::No);
+        }
+    });
+    closer.start();
+    show();
+    return shown;
+}
+
+TEST(Services, TheRealMessageBoxNeverLaysOutAMegabyte)
+{
+    SetDialogs(nullptr);
+    const QString huge = QStringLiteral("début ") + QString(1000000, QLatin1Char('9'));
+    const QString ellipsis(QChar(0x2026));
+    const QString expected = huge.left(MessageBoxTextLimit) + ellipsis;
+    EXPECT_EQ(TextOfTheRealBox([&] { Dialogs().ShowMessage(huge, QStringLiteral("Varlim"), MsgKind::Error); }), expected);
+    EXPECT_EQ(TextOfTheRealBox([&] { (void)Dialogs().AskYesNo(huge, QStringLiteral("Attention")); }), expected);
+    // A text of normal length is shown as it is.
+    EXPECT_EQ(TextOfTheRealBox([] { ShowMessage(QStringLiteral("Fichier invalide")); }), QStringLiteral("Fichier invalide"));
+    // A quoted field that looks like markup is shown as written.
+    EXPECT_EQ(TextOfTheRealBox([] { ShowMessage(QStringLiteral("'<b>12</b>' n'est pas un entier")); }),
+              QStringLiteral("'<b>12</b>' n'est pas un entier"));
 }
 
 TEST(Services, ClockAndBeepAreReplaceable)

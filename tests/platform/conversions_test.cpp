@@ -97,6 +97,65 @@ TEST(StrToInt, DecimalAndHex)
     EXPECT_EQ(StrToIntDef(QStringLiteral("950"), 1013), 950);
 }
 
+// A conversion error quotes the bad text whole up to 40 characters, and
+// only its first 40 then "…" beyond, so a huge field never reaches a box whole.
+struct QuoteCase {
+    const char* name;
+    QString text;
+    QString quoted;
+};
+
+class ConversionErrorQuote : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(ConversionErrorQuote, FloatAndIntegerMessagesQuoteAShortPiece)
+{
+    const QuoteCase& c = GetParam();
+    try {
+        StrToFloat(c.text);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(c.quoted));
+    }
+    try {
+        StrToInt(c.text);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(c.quoted));
+    }
+}
+
+const QString kEllipsis = QString(QChar(0x2026));
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionErrorQuote, ::testing::Values(
+    QuoteCase{"short", QStringLiteral("abc"), QStringLiteral("abc")},
+    QuoteCase{"empty", QString(), QString()},
+    QuoteCase{"forty", QString(39, QLatin1Char('x')) + QLatin1Char('9'), QString(39, QLatin1Char('x')) + QLatin1Char('9')},
+    QuoteCase{"fortyOne", QString(41, QLatin1Char('x')), QString(40, QLatin1Char('x')) + kEllipsis},
+    // "0;" followed by a million "9", a run file's whole line.
+    QuoteCase{"megabyte", QStringLiteral("0;") + QString(1000000, QLatin1Char('9')),
+              QStringLiteral("0;") + QString(38, QLatin1Char('9')) + kEllipsis},
+    // A character outside the basic plane across the cut is left out whole.
+    QuoteCase{"surrogatePair", QString(39, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("yz"),
+              QString(39, QLatin1Char('x')) + kEllipsis}),
+    [](const ::testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
+
+TEST(ConversionErrorQuote, HugeFieldFailsFast)
+{
+    // The field of a million digits overflows any float: refused, not read as infinity.
+    const QString field = QString(1000000, QLatin1Char('9'));
+    EXPECT_THROW(StrToFloat(field), EConvertError);
+    EXPECT_THROW(StrToInt(field), EConvertError);
+    EXPECT_DOUBLE_EQ(double(StrToFloatDef(field, -1)), -1.0);
+}
+
+TEST(Abbreviate, KeepsShortTextsAndMarksTheCut)
+{
+    EXPECT_EQ(Abbreviate(QStringLiteral("abcdef"), 6), QStringLiteral("abcdef"));
+    EXPECT_EQ(Abbreviate(QStringLiteral("abcdef"), 5), QStringLiteral("abcde") + kEllipsis);
+    EXPECT_EQ(Abbreviate(QStringLiteral("abcdef"), 0), kEllipsis);
+    EXPECT_EQ(QuotedText(QString(QuotedTextLimit, QLatin1Char('a'))).size(), QuotedTextLimit);
+}
+
 TEST(IntToHex, PadsToMinimumWidth)
 {
     EXPECT_EQ(IntToHex(10, 2), QStringLiteral("0A"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-// One vehicle section as the original program writes it, CR LF lines.
+// One vehicle section of a vehicules.ini made on Windows, CR LF lines.
 QString ClioSection()
 {
     return QString::fromUtf8(
