@@ -161,16 +161,27 @@ vcl::Extended TForm1::EvaluateCurve(int c, int rpm, bool wantPower) { return Cur
 
 void TForm1::Button3Click(QObject*)
 {
-    if (!cbAcqGraph->isChecked()) {
+    const bool fromFile = !cbAcqGraph->isChecked();
+    QStringList lines;
+    if (fromFile) {
         QFile file(Edit28->text());
         if (!file.open(QIODevice::ReadOnly))
             throw vcl::EInOutError(QStringLiteral("Impossible de lire le fichier ") + Edit28->text());
-        Memo1->SetLines(RunTextLines(file.readAll()));
+        lines = RunTextLines(file.readAll());
+    } else {
+        lines = Memo1->Lines();
+    }
+    RunTextLoad load;
+    try {
+        load = LoadRunRecords(lines);
+    } catch (...) {
+        // A refused run is left in the run text as it was read.
+        if (fromFile) Memo1->SetLines(lines);
+        throw;
     }
     // A run longer than the tables is thinned: the run text becomes the lines
     // kept, so the adds that follow work on what the table holds.
-    const RunTextLoad load = LoadRunRecords(Memo1->Lines());
-    if (load.kept.size() != Memo1->LineCount()) Memo1->SetLines(load.kept);
+    if (fromFile || load.kept.size() != lines.size()) Memo1->SetLines(load.kept);
     if (load.step > 1) StatusTrace(RunThinningTrace(static_cast<int>(load.kept.size()), load.lineCount));
 }
 

@@ -456,6 +456,8 @@ TEST_F(PowerTab, BadRunFilesAreRefusedNamingTheirLine)
         }
         EXPECT_EQ(CurveStore.CurveCount, 1);
         EXPECT_EQ(CurveStore.CurvePowerMax, before.CurvePowerMax);
+        // The refused run is in the run text as read.
+        EXPECT_EQ(form->Memo1->Lines(), RunTextLines(c.text));
     }
 
     // A file ending with empty lines gives what it gives without them.
