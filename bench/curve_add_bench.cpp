@@ -1,5 +1,6 @@
-// Cost of adding one curve from a 512-sample run at 20 coefficients, and of
-// the torque fit alone.
+// Cost of adding one curve from a 512-sample run at 20 coefficients, of adding
+// one from a 2491-line run that is thinned to the tables, and of the torque fit
+// alone.
 //
 //   cmake -S . -B build/rel -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/rel --target curve_add_bench
@@ -10,7 +11,9 @@
 // and logged, the fit made with its degree check, the new curve scanned for
 // maxima, then every curve, the legend, the statistics and the axes drawn. The
 // store is cleared before each add, so every add finds a new maximum and
-// redraws the axes: the dearest case. The fit alone is timed on the same points.
+// redraws the axes: the dearest case. The 2491-line run (a 25 s pull recorded
+// at 100 Hz) is read whole, checked line by line and thinned to every fifth
+// line before the same steps. The fit alone is timed on the 514-line run's points.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,29 +57,34 @@ QByteArray RunText()
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// A 25 s full-throttle pull recorded at 100 Hz: 2491 lines, 1500 rpm up to
+// about 6300, the rate following a torque hump, with noise.
+QByteArray LongRunText()
 {
-    vcl::TApplication app(argc, argv);
-    vcl::SetDecimalSeparator(QLatin1Char(','));
-    QTemporaryDir dir;
-    vcl::SetApplicationFolder(dir.path());
-    const QString runFile = dir.path() + QStringLiteral("/run.txt");
-    {
-        QFile f(runFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(RunText());
+    std::mt19937 gen(2);
+    std::normal_distribution<double> noise(0, 8);
+    QByteArray out;
+    double rpm = 1500;
+    for (int i = 0; i < 2491; ++i) {
+        out += vcl::FloatToStr(static_cast<double>(static_cast<float>(i * 0.01))).toLatin1() + ";" +
+               QByteArray::number(std::lround(rpm + noise(gen))) + "\r\n";
+        const double u = (rpm - 4200) / 2600;
+        rpm += (230 - 55 * u * u + 12 * u * u * u) * 0.86 * 0.01;
     }
+    return out;
+}
 
-    InitMainUnitGlobals();
-    TForm1 form;
-    form.edRv3->setText(QStringLiteral("22,5"));
-    form.edCyl->setText(QStringLiteral("1600"));
-    form.ComputeRoadLoadConstants();
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+// Times 60 adds from the run file, the first ten left out.
+std::vector<double> TimeAdds(TForm1& form, const QString& runFile)
+{
     form.Edit28->setText(runFile);
-    form.tbLisse->setValue(20);
-
     std::vector<double> adds;
     QElapsedTimer t;
     for (int i = 0; i < 60; ++i) {
@@ -86,6 +94,33 @@ int main(int argc, char** argv)
         adds.push_back(t.nsecsElapsed() / 1e6);
     }
     adds.erase(adds.begin(), adds.begin() + 10);   // warm-up
+    return adds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    vcl::TApplication app(argc, argv);
+    vcl::SetDecimalSeparator(QLatin1Char(','));
+    QTemporaryDir dir;
+    vcl::SetApplicationFolder(dir.path());
+    const QString runFile = dir.path() + QStringLiteral("/run.txt");
+    const QString longRunFile = dir.path() + QStringLiteral("/long.txt");
+    WriteFile(runFile, RunText());
+    WriteFile(longRunFile, LongRunText());
+
+    InitMainUnitGlobals();
+    TForm1 form;
+    form.edRv3->setText(QStringLiteral("22,5"));
+    form.edCyl->setText(QStringLiteral("1600"));
+    form.ComputeRoadLoadConstants();
+    form.tbLisse->setValue(20);
+
+    const std::vector<double> longAdds = TimeAdds(form, longRunFile);
+    const int longPoints = form.Memo3->LineCount();
+    const std::vector<double> adds = TimeAdds(form, runFile);
+    QElapsedTimer t;
 
     // The fit alone, on the points the add handed it.
     const QStringList speeds = form.Memo3->Lines(), torques = form.Memo4->Lines();
@@ -108,6 +143,8 @@ int main(int argc, char** argv)
                 detail.degree, detail.storedError);
     std::printf("one add (load, powers, fit, scan, drawing, statistics): median %.2f ms, p95 %.2f ms (budget 30 ms)\n",
                 Median(adds), Percentile(adds, 0.95));
+    std::printf("one add from the 2491-line run, thinned to %d points: median %.2f ms, p95 %.2f ms (budget 30 ms)\n",
+                longPoints, Median(longAdds), Percentile(longAdds, 0.95));
     std::printf("fit alone with its degree check: median %.3f ms, p95 %.3f ms (budget 1 ms)\n", Median(fits),
                 Percentile(fits, 0.95));
     std::printf("degree kept by count:");

@@ -44,6 +44,19 @@ void WidenCurveRange(TCurveStore& store, const RunRecord* records, int count)
     if (highest > store.CurveRpmMax) store.CurveRpmMax = static_cast<float>(highest);
 }
 
+QString FitSampleProblem(int samples, int wanted)
+{
+    if (samples >= std::max(wanted, 1)) return QString();
+    const QString head = QStringLiteral("Pas assez de points dans l'acquisition : %1 pour un lissage de %2. ")
+                             .arg(samples)
+                             .arg(wanted);
+    // Without a sample no lissage helps: only a longer run does.
+    if (samples < 1)
+        return head + QString::fromUtf8("Une courbe demande au moins un point, soit une acquisition d'au moins "
+                                        "3 lignes : veuillez choisir une acquisition plus longue.");
+    return head + QStringLiteral("Veuillez réduire le lissage ou choisir une acquisition plus longue.");
+}
+
 bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c)
 {
     bool found = false;

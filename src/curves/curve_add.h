@@ -25,6 +25,11 @@ QString SampleLogLine(float rpm, float power10, float torque10);
 // engine speed of records 0 .. count-1.
 void WidenCurveRange(TCurveStore& store, const RunRecord* records, int count);
 
+// Why samples processed samples cannot give a curve of wanted coefficients
+// (a fit needs as many samples as coefficients, and a curve at least one);
+// empty when they can.
+QString FitSampleProblem(int samples, int wanted);
+
 // Scans curve c every 50 rpm over the common range, where the curve was
 // made, for new maxima.
 bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c);

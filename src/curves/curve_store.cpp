@@ -1,7 +1,7 @@
 #include "curves/curve_store.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cmath>
 
 #include "curves/curve_fit.h"
 
@@ -20,9 +20,20 @@ bool CurveCovers(const TCurveStore& store, int c, long long rpm)
     return lo > hi || (lo <= rpm && rpm <= hi);
 }
 
+WholeRpmRange CurveWholeRange(const TCurveStore& store, int c)
+{
+    const float lo = store.CurveOwnRpmMin[c], hi = store.CurveOwnRpmMax[c];
+    if (lo > hi) return {vcl::Trunc(store.CurveRpmMin), vcl::Trunc(store.CurveRpmMax)};
+    return {vcl::Trunc(std::ceil(lo)), vcl::Trunc(std::floor(hi))};
+}
+
 int CurveCoeffCountOf(const TCurveStore& store, int c)
 {
-    if (c < 0 || c >= CurveColumns) throw std::out_of_range("curve column");
+    if (c < 0) throw vcl::Exception(QStringLiteral("Aucune courbe en mémoire"));
+    if (c >= CurveColumns)
+        throw vcl::Exception(QStringLiteral("Pas de courbe n° %1 : la mémoire tient %2 courbes au plus")
+                                 .arg(c + 1)
+                                 .arg(CurveColumns));
     const int own = store.CurveCoeffCounts[c];
     return own >= 0 ? own : store.CoeffCount;
 }

@@ -52,7 +52,16 @@ void ResetCurveState();
 // Whether curve c was made over rpm (any rpm for a column without a range).
 bool CurveCovers(const TCurveStore& store, int c, long long rpm);
 
-// Coefficient count column c is read with.
+// The first and the last whole engine speed curve c was made over. A column
+// without a range of its own gives the common range, truncated.
+struct WholeRpmRange {
+    long long from;
+    long long to;
+};
+WholeRpmRange CurveWholeRange(const TCurveStore& store, int c);
+
+// Coefficient count column c is read with; a column the store cannot hold
+// raises an error that says so.
 int CurveCoeffCountOf(const TCurveStore& store, int c);
 
 // Torque of curve c at rpm in tenths of Nm, or its power in tenths of cv,

@@ -159,17 +159,28 @@ vcl::Extended TForm1::EvaluateCurve(int c, int rpm, bool wantPower) { return Cur
 
 void TForm1::Button3Click(QObject*)
 {
-    if (!cbAcqGraph->isChecked()) {
+    const bool fromFile = !cbAcqGraph->isChecked();
+    QStringList lines;
+    if (fromFile) {
         QFile file(Edit28->text());
         if (!file.open(QIODevice::ReadOnly))
             throw vcl::EInOutError(QStringLiteral("Impossible de lire le fichier ") + Edit28->text());
-        const QStringList lines = RunTextLines(file.readAll());
-        // A run too long for the tables is refused before the run text changes.
-        const QString problem = RunTextLengthProblem(static_cast<int>(lines.size()));
-        if (!problem.isEmpty()) throw vcl::Exception(problem);
-        Memo1->SetLines(lines);
+        lines = RunTextLines(file.readAll());
+    } else {
+        lines = Memo1->Lines();
     }
-    LoadRunRecords(Memo1->Lines());
+    RunTextLoad load;
+    try {
+        load = LoadRunRecords(lines);
+    } catch (...) {
+        // A refused run is left in the run text as it was read.
+        if (fromFile) Memo1->SetLines(lines);
+        throw;
+    }
+    // A run longer than the tables is thinned: the run text becomes the lines
+    // kept, so the adds that follow work on what the table holds.
+    if (fromFile || load.kept.size() != lines.size()) Memo1->SetLines(load.kept);
+    if (load.step > 1) StatusTrace(RunThinningTrace(static_cast<int>(load.kept.size()), load.lineCount));
 }
 
 void TForm1::Button5Click(QObject*) {}
@@ -250,14 +261,10 @@ void TForm1::btGraphCClick(QObject* Sender)
         }
         if (fromRun) {
             // The fit needs at least as many samples as coefficients, and a curve at least one.
-            const int samples = std::max(n - 2, 0);
-            const int wanted = std::min(tbLisse->value(), CurveCoeffRows);
-            if (samples < std::max(wanted, 1)) {
+            const QString problem = FitSampleProblem(std::max(n - 2, 0), std::min(tbLisse->value(), CurveCoeffRows));
+            if (!problem.isEmpty()) {
                 giveBack();
-                vcl::ShowMessage(QStringLiteral("Pas assez de points dans l'acquisition : %1 pour un lissage de %2. "
-                                                "Veuillez réduire le lissage ou choisir une acquisition plus longue.")
-                                     .arg(samples)
-                                     .arg(wanted));
+                vcl::ShowMessage(problem);
                 return;
             }
         }

@@ -268,6 +268,13 @@ void TForm1::Button25Click(QObject*)
 
 void TForm1::Button29Click(QObject*)
 {
+    const TCurveStore& s = CurveStore;
+    // Without a curve there is nothing to take: the data stay as they are.
+    if (s.CurveCount <= 0) {
+        vcl::ShowMessage(QString::fromUtf8("Aucune courbe en mémoire : ajoutez d'abord une courbe dans "
+                                           "l'onglet « Détermination puissance »."));
+        return;
+    }
     Button27Click(nullptr);
     // Hidden while they are filled, so they are not redrawn at every line.
     meReg->hide();
@@ -280,17 +287,20 @@ void TForm1::Button29Click(QObject*)
             f->mePow->show();
         }
     } show{this};
-    const TCurveStore& s = CurveStore;
     QStringList regs, values;
     // Lines added before a failing evaluation stay, as when they are added one by one.
     auto fill = [&] {
         meReg->SetLines(regs);
         mePow->SetLines(values);
     };
+    // The last curve over the range it was made over: outside it the
+    // polynomial means nothing.
+    const int last = s.CurveCount - 1;
+    const WholeRpmRange range = CurveWholeRange(s, last);
     try {
-        for (long long r = vcl::Trunc(s.CurveRpmMin); r <= s.CurveRpmMax; r += 10) {
+        for (long long r = range.from; r <= range.to; r += 10) {
             regs << vcl::IntToStr(r);
-            const vcl::Extended p = EvaluateCurve(s.CurveCount - 1, static_cast<int>(r), true);
+            const vcl::Extended p = EvaluateCurve(last, static_cast<int>(r), true);
             values << vcl::FloatToStr(vcl::Trunc(p) * 0.1L);
         }
     } catch (...) {

@@ -76,10 +76,13 @@ void ReadStoredCurve(const vcl::TIniFile& ini, const QString& section, TCurveSto
 
 void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const TCurveStore& store)
 {
-    ini.WriteInteger(section, QStringLiteral("nbcoeff"), CurveCoeffCountOf(store, StoredCurveColumn(store)));
-    ini.WriteInteger(section, QStringLiteral("r0"), static_cast<int>(vcl::Trunc(store.CurveRpmMin)));
-    ini.WriteInteger(section, QStringLiteral("rfin"), static_cast<int>(vcl::Trunc(store.CurveRpmMax)));
     const int column = StoredCurveColumn(store);
+    ini.WriteInteger(section, QStringLiteral("nbcoeff"), CurveCoeffCountOf(store, column));
+    // The curve's own range, not the one of all the curves shown: read back, it
+    // is the range the curve is drawn, scanned and read over.
+    const WholeRpmRange range = CurveWholeRange(store, column);
+    ini.WriteInteger(section, QStringLiteral("r0"), static_cast<int>(range.from));
+    ini.WriteInteger(section, QStringLiteral("rfin"), static_cast<int>(range.to));
     const int count = std::min(CurveCoeffCountOf(store, column), CurveCoeffRows);
     for (int i = 0; i < count; ++i)
         ini.WriteFloat(section, QStringLiteral("coeff") + QString::number(i), store.CurveCoefficients[i][column]);

@@ -29,5 +29,6 @@ int StoredCurveColumn(const TCurveStore& store);
 // A count beyond the coefficient table is refused: the vehicle then counts as
 // having no curve (CoeffCount -1).
 void ReadStoredCurve(const vcl::TIniFile& ini, const QString& section, TCurveStore& store);
-// Writes the store's count, rpm range and last curve under section.
+// Writes the last curve under section: its coefficient count, the engine-speed
+// range it was made over and its coefficients.
 void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const TCurveStore& store);

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
+#include <Eigen/Dense>
 
 #include "curves/curve_add.h"
 #include "curves/run_loader.h"
@@ -10,6 +11,65 @@
 #include "vehicle/profile_file.h"
 
 namespace {
+
+// A 25 s full-throttle pull recorded at 100 Hz: the engine's torque hump,
+// through the road-load model, gives the engine-speed rate, integrated in
+// steps of 0.5 ms from 1500 rpm; every 10 ms the speed is read to the whole
+// rpm with gaussian noise of the given spread.
+int FullThrottlePull(RunSample* out, int count, const HandVehicle& car, double v1000, unsigned seed, double noise)
+{
+    std::mt19937 gen(seed);
+    // Box-Muller on the generator's own words: the same run on every library.
+    auto gauss = [&gen] {
+        const double u1 = (gen() + 0.5) / 4294967296.0, u2 = (gen() + 0.5) / 4294967296.0;
+        return std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+    };
+    double rpm = 1500;
+    for (int i = 0; i < count; ++i) {
+        out[i].Time = static_cast<float>(i * 0.01);
+        out[i].Rpm = static_cast<float>(std::round(rpm + noise * gauss()));
+        for (int k = 0; k < 20; ++k) {
+            const double u = (rpm - 4200) / 2600;
+            const double engine = (230 - 55 * u * u + 12 * u * u * u) * rpm / 7000;   // cv
+            const double steady = RoadLoadCvByHand(car, rpm, 0, v1000);
+            const double perRate = RoadLoadCvByHand(car, rpm, 1, v1000) - steady;
+            rpm += (engine - steady) / perRate * 0.0005;
+        }
+    }
+    return count;
+}
+
+// Least squares with count coefficients, made here: Legendre polynomials of
+// the speed scaled to [-1, 1] over the points, solved by QR with column pivoting.
+class LegendreFit {
+public:
+    LegendreFit(const std::vector<double>& x, const std::vector<double>& y, int count)
+        : count_(count), lo_(*std::min_element(x.begin(), x.end())), hi_(*std::max_element(x.begin(), x.end()))
+    {
+        Eigen::MatrixXd a(static_cast<Eigen::Index>(x.size()), count);
+        Eigen::VectorXd b(static_cast<Eigen::Index>(y.size()));
+        for (size_t i = 0; i < x.size(); ++i) {
+            a.row(static_cast<Eigen::Index>(i)) = Basis(x[i]);
+            b[static_cast<Eigen::Index>(i)] = y[i];
+        }
+        coef_ = a.colPivHouseholderQr().solve(b);
+    }
+    double operator()(double rpm) const { return Basis(rpm).dot(coef_); }
+
+private:
+    Eigen::RowVectorXd Basis(double rpm) const
+    {
+        const double z = (2 * rpm - lo_ - hi_) / (hi_ - lo_);
+        Eigen::RowVectorXd p(count_);
+        p[0] = 1;
+        if (count_ > 1) p[1] = z;
+        for (int k = 2; k < count_; ++k) p[k] = ((2 * k - 1) * z * p[k - 1] - (k - 1) * p[k - 2]) / k;
+        return p;
+    }
+    int count_;
+    double lo_, hi_;
+    Eigen::VectorXd coef_;
+};
 
 TEST_F(PowerTab, FormControls)
 {
@@ -54,14 +114,29 @@ TEST_F(PowerTab, AddFromARunFile)
     EXPECT_EQ(form->Memo1->LineCount(), n - 1);
     EXPECT_TRUE(form->Button21->isEnabled());
 
-    // The log line and the fit's points of sample 1 as the road-load model gives them.
-    const float p = form->PowerAtSample(1, 22.5f);
-    const SampleFigures f = FiguresOfSample(p, RunTable[1].Rpm);
-    EXPECT_EQ(form->Memo2->Lines()[0], SampleLogLine(RunTable[1].Rpm, f.power10, f.torque10));
-    EXPECT_TRUE(form->Memo2->Lines()[0].startsWith("R:" + vcl::FloatToStr(run[1].Rpm) + " P:"));
-    EXPECT_EQ(form->Memo3->Lines()[0], vcl::FloatToStr(run[1].Rpm));
-    EXPECT_EQ(form->Memo4->Lines()[0], vcl::IntToStr(vcl::Trunc(f.torque10)));
-    EXPECT_EQ(RunTable[1].Torque10, f.torque10);
+    // Every sample's power and torque as the road-load model, written out in
+    // the test, gives them from the run's own figures. The program keeps its
+    // intermediate values in single precision, so a tenth may differ.
+    const HandVehicle car;
+    const QStringList log = form->Memo2->Lines(), speeds = form->Memo3->Lines(), torques = form->Memo4->Lines();
+    double powerTop = 0, torqueTop = 0;
+    for (int j = 1; j <= n - 2; ++j) {
+        SCOPED_TRACE(j);
+        const double rpm = run[j].Rpm;
+        const double rate = (double(run[j + 1].Rpm) - run[j - 1].Rpm) / (double(run[j + 1].Time) - run[j - 1].Time);
+        const double power10 = std::trunc(RoadLoadCvByHand(car, rpm, rate, 22.5) * 10);
+        const double torque10 = std::trunc(power10 * 7000 / rpm);
+        powerTop = std::max(powerTop, power10);
+        torqueTop = std::max(torqueTop, torque10);
+        EXPECT_NEAR(RunTable[j].Power10, power10, 1);
+        EXPECT_NEAR(RunTable[j].Torque10, torque10, 1);
+        // The log, the fit's points and the table say the same.
+        const RunRecord& r = RunTable[static_cast<size_t>(j)];
+        EXPECT_EQ(log[j - 1], "R:" + vcl::FloatToStr(run[j].Rpm) + " P:" + vcl::FloatToStr(r.Power10 * 0.1L) +
+                                  " C:" + vcl::FloatToStr(r.Torque10 * 0.1L));
+        EXPECT_EQ(speeds[j - 1], vcl::FloatToStr(run[j].Rpm));
+        EXPECT_EQ(torques[j - 1], vcl::IntToStr(vcl::Trunc(r.Torque10)));
+    }
 
     // Range: first record up to the highest of the fitted records.
     EXPECT_EQ(s.CurveRpmMin, run[0].Rpm);
@@ -70,9 +145,8 @@ TEST_F(PowerTab, AddFromARunFile)
     EXPECT_EQ(s.CurveRpmMax, top);
 
     // Maxima: at least the raw samples', and the statistics show them.
-    float rawTop = 0;
-    for (int j = 1; j <= n - 2; ++j) rawTop = std::max(rawTop, RunTable[j].Power10);
-    EXPECT_GE(s.CurvePowerMax, rawTop);
+    EXPECT_GE(s.CurvePowerMax, powerTop - 1);
+    EXPECT_GE(s.CurveTorqueMax, torqueTop - 1);
     EXPECT_EQ(form->lbPmax->text(), vcl::IntToStr(vcl::Trunc(s.CurvePowerMax * 0.1L)) + "cv (" +
                                         vcl::IntToStr(vcl::Trunc(s.CurvePowerMax / 13.6L)) + "kW) - " +
                                         vcl::IntToStr(s.CurvePowerMaxRpm) + "tr/mn");
@@ -142,6 +216,81 @@ TEST_F(PowerTab, AssistiveToolsReadEachStatisticWithItsValue)
     bool captionLabels = false;
     for (const auto& r : read[0]->relations(QAccessible::Label)) captionLabels = captionLabels || r.first->object() == form->Label39;
     EXPECT_TRUE(captionLabels);
+}
+
+TEST_F(PowerTab, WorkedExampleOfSamplesAndMaxima)
+{
+    // The form's default vehicle, spelled out, in fourth gear: 30 km/h at 1000 rpm.
+    const std::pair<QLineEdit*, const char*> edits[] = {
+        {form->edAltitude, "990"}, {form->edTemp, "20"}, {form->edSCX, "0,63"},   {form->edMasse, "1000"},
+        {form->edSMasse, "0"},     {form->edF, "0,015"}, {form->edPT, "15"},      {form->edHumidite, "50"},
+        {form->edCirc, "1,8144"},  {form->edInertieR, "15"}, {form->edInertieT, "0,16"}};
+    for (const auto& [edit, text] : edits) edit->setText(text);
+    form->ComputeRoadLoadConstants();
+    form->cbGear->setCurrentText("4");
+    form->tbLisse->setValue(1);
+    folder.Write("pas.txt", "0;2700\r\n0,5;2840\r\n1;3000\r\n1,5;3150\r\n2;3290\r\n2,5;3420\r\n3;3540\r\n");
+    form->Edit28->setText(folder.Path("pas.txt"));
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+
+    // Samples 1 to 5, rates by central difference over 1 s: 300, 310, 290, 270
+    // and 250 rpm/s. Sample 2 by hand: v = 90 km/h, a = 9.3 km/h/s; with
+    // rho = 990 x 2.9 / 8.314 / 293 = 1.1786 kg/m3, K1 = 0.5 rho 0.63 / 3.6^3 =
+    // 0.0079572, K2 = 1000 x 9.8 x 0.015 / 3.6 = 40.833, K3 = 1000 / 3.6^2 =
+    // 77.160: drag 5800.8 W + rolling 3675.0 W + kinetic 64583 W = 74059 W,
+    // over 0.85: 87128 W. Wheels: 4 x 15 kg x (1.8144 / 2 pi)^2 x 9.3 x 90 /
+    // 1.8144^2 = 1272.1; engine: 0.16 x (310 x 2 pi / 60) x (3000 x 2 pi / 60) =
+    // 1631.8; times 0.15: 435.6 W. 87564 W / 735.5 = 119.05 cv: 1190 tenths,
+    // and 1190 x 7000 / 3000 = 2776.7: 2776 tenths of Nm.
+    struct Sample {
+        float rpm, rate, power10, torque10;
+    };
+    const Sample expected[] = {{2840, 300, 1086, 2676},
+                               {3000, 310, 1190, 2776},
+                               {3150, 290, 1189, 2642},
+                               {3290, 270, 1179, 2508},
+                               {3420, 250, 1159, 2372}};
+    const HandVehicle car;
+    QStringList speeds, torques;
+    for (int j = 1; j <= 5; ++j) {
+        SCOPED_TRACE(j);
+        const Sample& e = expected[j - 1];
+        // The figures above are what the model written out gives.
+        ASSERT_EQ(std::trunc(RoadLoadCvByHand(car, e.rpm, e.rate, 30) * 10), e.power10);
+        ASSERT_EQ(std::trunc(e.power10 * 7000 / e.rpm), e.torque10);
+        EXPECT_EQ(RunTable[j].Rpm, e.rpm);
+        EXPECT_EQ(RunTable[j].RpmRate, e.rate);
+        EXPECT_EQ(RunTable[j].Power10, e.power10);
+        EXPECT_EQ(RunTable[j].Torque10, e.torque10);
+        speeds << QString::number(e.rpm);
+        torques << QString::number(e.torque10);
+    }
+    EXPECT_EQ(form->Memo2->Lines()[0], "R:2840 P:108,6 C:267,6");
+    EXPECT_EQ(form->Memo2->Lines()[1], "R:3000 P:119 C:277,6");
+    EXPECT_EQ(form->Memo3->Lines(), speeds);
+    EXPECT_EQ(form->Memo4->Lines(), torques);
+
+    // One coefficient: the mean torque, (267.6 + 277.6 + 264.2 + 250.8 +
+    // 237.2) / 5 = 259.48 Nm, over the common range 2700 (first record) to
+    // 3290 (highest record but the last two).
+    const TCurveStore& s = CurveStore;
+    EXPECT_EQ(s.CurveRpmMin, 2700);
+    EXPECT_EQ(s.CurveRpmMax, 3290);
+    EXPECT_NEAR(form->EvaluateCurve(0, 3000, false), 2594.8, 1e-6);
+    // The samples' maxima: 1190 tenths of cv and 2776 of Nm, both at 3000
+    // rpm. The scan every 50 rpm from 2700 below 3290, where the curve was made
+    // (2840 to 3420), finds more power at 3250: 3250 x 259.48 / 7021 = 120.11
+    // cv (3200 gives 118.26, below the sample's 119.0); its torque, 259.48 Nm,
+    // stays under the sample's 277.6.
+    EXPECT_NEAR(s.CurvePowerMax, 1201.1252, 1e-3);
+    EXPECT_EQ(s.CurvePowerMaxRpm, 3250);
+    EXPECT_NEAR(s.CurveTorqueAtPowerMax, 2594.8, 1e-3);
+    EXPECT_EQ(s.CurveTorqueMax, 2776);
+    EXPECT_EQ(s.CurveTorqueMaxRpm, 3000);
+    // 1201.1 / 13.6 = 88.3 kW.
+    EXPECT_EQ(form->lbPmax->text(), "120cv (88kW) - 3250tr/mn");
+    EXPECT_EQ(form->lbCmax->text(), "277Nm - 3000tr/mn");
 }
 
 TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
@@ -221,30 +370,205 @@ TEST_F(PowerTab, RefusalsLeaveTheCountAsItWas)
     EXPECT_EQ(CurveStore.CurveCount, 1);
 }
 
-TEST_F(PowerTab, RunsLongerThanTheFitAreRefusedWhole)
+TEST_F(PowerTab, LongRunsAreThinnedToTheTables)
 {
     const int n = MakeRun(run, 12000, 2000, 6500, 0.01, 2);
     ASSERT_GT(n, RunTextMaxLines);
     WriteRun("long.txt", RunTextMaxLines + 1);
     RunTable[600].Rpm = 1234;
-    form->Memo1->SetLines({"ancien"});
-    try {
-        form->btGraphCClick(form->btGraphC);
-        FAIL() << "a run of 515 lines was taken";
-    } catch (const vcl::Exception& e) {
-        EXPECT_EQ(e.Message(), QString::fromUtf8("Acquisition trop longue : 515 lignes, 514 au plus. "
-                                                 "Veuillez sélectionner une fenêtre plus courte."));
-    }
-    EXPECT_EQ(CurveStore.CurveCount, 0);
-    EXPECT_EQ(RunTable[0].Rpm, 0);
-    EXPECT_EQ(RunTable[600].Rpm, 1234);
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    ASSERT_EQ(CurveStore.CurveCount, 1);
 
-    // 514 lines fill the fit exactly.
+    // 515 lines: every second from the first, 258 lines, the fit's 256 points.
+    EXPECT_EQ(form->Memo3->LineCount(), 256);
+    for (int i = 0; i < 258; ++i) {
+        ASSERT_EQ(RunTable[i].Rpm, run[2 * i].Rpm) << i;
+        ASSERT_EQ(RunTable[i].Time, run[2 * i].Time) << i;
+    }
+    EXPECT_EQ(RunTable[258].Rpm, 0);
+    EXPECT_EQ(RunTable[600].Rpm, 1234);
+    // The rates come from the lines kept.
+    EXPECT_FLOAT_EQ(RunTable[1].RpmRate, (run[4].Rpm - run[0].Rpm) / (run[4].Time - run[0].Time));
+    // The run text is the lines kept, less the last one.
+    const QStringList all = RunTextLines(RunFileText(run, RunTextMaxLines + 1, 0, 1e9f));
+    QStringList kept;
+    for (int i = 0; i < all.size(); i += 2) kept << all[i];
+    EXPECT_EQ(form->Memo1->Lines(), kept.mid(0, kept.size() - 1));
+    const QString told = QString::fromUtf8("Acquisition réduite : 258 lignes gardées sur 515 (une sur 2)");
+    EXPECT_EQ(form->Memo5->Lines().count(told), 1);
+    EXPECT_EQ(form->Memo5->LastLine(), told);
+
+    // 514 lines fill the fit exactly, without a word.
     WriteRun("fits.txt", RunTextMaxLines);
     form->tbLisse->setValue(20);
     form->btGraphC->click();
-    EXPECT_EQ(CurveStore.CurveCount, 1);
+    EXPECT_EQ(CurveStore.CurveCount, 2);
     EXPECT_EQ(form->Memo3->LineCount(), 512);
+    EXPECT_EQ(form->Memo5->LastLine(), told);
+}
+
+TEST_F(PowerTab, AFullThrottleRunAt100HzKeepsItsCurve)
+{
+    const HandVehicle car;
+    const int n = FullThrottlePull(run, 2491, car, 30, 15, 8);
+    WriteRun("pull.txt", n);
+    form->cbGear->setCurrentText("4");
+    RunTable[700].Rpm = 1234;
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    ASSERT_EQ(CurveStore.CurveCount, 1);
+    const TCurveStore& s = CurveStore;
+
+    // Every fifth line: 499 lines of 2491, the fit's 497 points; nothing past them.
+    EXPECT_EQ(form->Memo5->LastLine(), QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)"));
+    EXPECT_EQ(form->Memo3->LineCount(), 497);
+    EXPECT_EQ(RunTable[498].Rpm, run[2490].Rpm);
+    EXPECT_EQ(RunTable[700].Rpm, 1234);
+
+    // The curve covers nearly all of the run's engine speeds...
+    float lo = run[0].Rpm, hi = run[0].Rpm;
+    for (int i = 0; i < n; ++i) {
+        lo = std::min(lo, run[i].Rpm);
+        hi = std::max(hi, run[i].Rpm);
+    }
+    const double span = hi - lo;
+    EXPECT_GE(s.CurveOwnRpmMax[0] - s.CurveOwnRpmMin[0], 0.9 * span);
+
+    // ...and over the inner 90 % follows the least squares of every sample.
+    std::vector<double> x, y;
+    for (int j = 1; j <= n - 2; ++j) {
+        const double rpm = run[j].Rpm;
+        const double rate = (double(run[j + 1].Rpm) - run[j - 1].Rpm) / (double(run[j + 1].Time) - run[j - 1].Time);
+        x.push_back(rpm);
+        y.push_back(7000 * RoadLoadCvByHand(car, rpm, rate, 30) / rpm);
+    }
+    const LegendreFit reference(x, y, form->tbLisse->value());
+    int checked = 0;
+    double worst = 0;
+    for (int rpm = static_cast<int>(std::ceil((lo + 0.05 * span) / 50)) * 50; rpm <= hi - 0.05 * span; rpm += 50) {
+        const double stored = form->EvaluateCurve(0, rpm, false) * 0.1;
+        const double expected = reference(rpm);
+        EXPECT_LE(std::fabs(stored - expected), 0.08 * std::fabs(expected)) << rpm << " rpm";
+        worst = std::max(worst, std::fabs(stored - expected) / std::fabs(expected));
+        ++checked;
+    }
+    EXPECT_GT(checked, 80);
+    RecordProperty("worst_gap_percent", QString::number(worst * 100, 'f', 2).toStdString());
+}
+
+TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
+{
+    const int n = FullThrottlePull(RunSamples.data(), 2491, HandVehicle(), 30, 4, 8);
+    RunSampleCount = n;
+    SelectionStart = 0;
+    SelectionEnd = 100;
+    form->Edit28->setText(folder.Path("jamais.txt"));
+    form->btAffCourbeClick(form->btAffCourbe);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    ASSERT_EQ(CurveStore.CurveCount, 1);
+    const QString told = QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)");
+    EXPECT_EQ(form->Memo5->LastLine(), told);
+    const QStringList all = RunTextLines(RunFileText(RunSamples.data(), n, SelectionStart, SelectionEnd));
+    ASSERT_EQ(all.size(), 2491);
+    QStringList kept;
+    for (int i = 0; i < all.size(); i += 5) kept << all[i];
+    EXPECT_EQ(form->Memo1->Lines(), kept.mid(0, kept.size() - 1));
+    EXPECT_EQ(form->Memo3->LineCount(), 497);
+
+    // The next add works on the lines kept, one shorter, with nothing more to thin.
+    folder.Write("autre.txt", "0;9999\r\n");
+    form->Edit28->setText(folder.Path("autre.txt"));
+    form->btGraphC->click();
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->Memo3->LineCount(), 496);
+    EXPECT_EQ(form->Memo5->Lines().count(told), 1);
+}
+
+TEST_F(PowerTab, BadRunFilesAreRefusedNamingTheirLine)
+{
+    WriteRun("run.txt", StandardRun());
+    form->btGraphC->click();
+    ASSERT_EQ(CurveStore.CurveCount, 1);
+    const TCurveStore before = CurveStore;
+
+    struct Case {
+        const char* text;
+        QString message;
+    };
+    const Case cases[] = {
+        // Tabs instead of ";": no line would carry a sample, the previous run would be drawn again.
+        {"0\t2500\r\n0,1\t2600\r\n0,2\t2700\r\n0,3\t2800\r\n",
+         QString::fromUtf8("ligne 1 : pas de « ; » entre le temps et le régime")},
+        {"0;2500\r\n0,1;2600\r\n0,2;-5890\r\n0,3;2800\r\n", QString::fromUtf8("ligne 3 : régime nul ou négatif (-5890)")},
+        {"0;2500\r\n0,1;2600\r\n0,2;2700\r\n0,3;0\r\n", QString::fromUtf8("ligne 4 : régime nul ou négatif (0)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        folder.Write("bad.txt", c.text);
+        form->Edit28->setText(folder.Path("bad.txt"));
+        try {
+            form->btGraphCClick(form->btGraphC);
+            ADD_FAILURE() << "taken";
+        } catch (const vcl::EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(CurveStore.CurveCount, 1);
+        EXPECT_EQ(CurveStore.CurvePowerMax, before.CurvePowerMax);
+        // The refused run is in the run text as read.
+        EXPECT_EQ(form->Memo1->Lines(), RunTextLines(c.text));
+    }
+
+    // A file ending with empty lines gives what it gives without them.
+    folder.Write("fin.txt", "0;2500\r\n0,5;2600\r\n1;2750\r\n1,5;2850\r\n\r\n\r\n");
+    form->Edit28->setText(folder.Path("fin.txt"));
+    form->tbLisse->setValue(2);
+    form->btGraphC->click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->Memo3->Lines(), QStringList({"2600", "2750"}));
+    EXPECT_EQ(RunTable[2].RpmRate, 250);   // (2850 - 2600) / 1 s, not a rate toward an empty line
+}
+
+TEST_F(PowerTab, TooFewSamplesAskOnlyWhatCanBeDone)
+{
+    folder.Write("deux.txt", "0;2500\r\n0,1;2600\r\n");
+    form->Edit28->setText(folder.Path("deux.txt"));
+    form->tbLisse->setValue(0);
+    form->btGraphC->click();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0], QString::fromUtf8("Pas assez de points dans l'acquisition : 0 pour un lissage de 0. Une courbe "
+                                               "demande au moins un point, soit une acquisition d'au moins 3 lignes : "
+                                               "veuillez choisir une acquisition plus longue."));
+    EXPECT_EQ(CurveStore.CurveCount, 0);
+}
+
+struct SampleProblemCase {
+    int samples, wanted;
+    const char* message;   // empty: accepted
+};
+
+TEST(FitSampleProblem, TellsWhatTheRunLacks)
+{
+    const SampleProblemCase cases[] = {
+        {19, 20, "Pas assez de points dans l'acquisition : 19 pour un lissage de 20. "
+                 "Veuillez réduire le lissage ou choisir une acquisition plus longue."},
+        {1, 2, "Pas assez de points dans l'acquisition : 1 pour un lissage de 2. "
+               "Veuillez réduire le lissage ou choisir une acquisition plus longue."},
+        // Without a sample no lissage is small enough.
+        {0, 0, "Pas assez de points dans l'acquisition : 0 pour un lissage de 0. Une courbe demande au moins un "
+               "point, soit une acquisition d'au moins 3 lignes : veuillez choisir une acquisition plus longue."},
+        {0, 12, "Pas assez de points dans l'acquisition : 0 pour un lissage de 12. Une courbe demande au moins un "
+                "point, soit une acquisition d'au moins 3 lignes : veuillez choisir une acquisition plus longue."},
+        {1, 0, ""},
+        {1, 1, ""},
+        {512, 20, ""},
+    };
+    for (const SampleProblemCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + " / " + std::to_string(c.wanted));
+        EXPECT_EQ(FitSampleProblem(c.samples, c.wanted), QString::fromUtf8(c.message));
+    }
 }
 
 // A click delivered as the window system delivers it, so an error escaping the
@@ -297,6 +621,85 @@ TEST_F(PowerTab, TheCurveReadBackFromTheVehicleFileIsTheOneShown)
         ASSERT_EQ(back.CoeffCount, lissage);
         for (int rpm = 2300; rpm < 6400; rpm += 37)
             EXPECT_EQ(CurveValue(back, 0, rpm, false, false, 1), form->EvaluateCurve(0, rpm, false));
+    }
+}
+
+TEST_F(PowerTab, ALinkedCurveComesBackAsItWasShown)
+{
+    const TCurveStore& s = CurveStore;
+    for (const bool widerShown : {false, true}) {
+        SCOPED_TRACE(widerShown ? "beside a wider curve" : "alone");
+        form->Button11->click();
+        if (widerShown) {
+            WriteRun("large.txt", MakeRun(run, 12000, 1500, 6450, 0.05, 21));
+            form->btGraphC->click();
+        }
+        WriteRun("etroite.txt", MakeRun(run, 12000, 3500, 4800, 0.02, 22));
+        form->btGraphC->click();
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+        const int c = s.CurveCount - 1;
+        const float lo = s.CurveOwnRpmMin[c], hi = s.CurveOwnRpmMax[c];
+        ASSERT_LT(lo, hi);
+        // The range of all the curves is not this curve's: the first record
+        // starts it, or the wider curve.
+        ASSERT_NE(s.CurveRpmMin, lo);
+        if (widerShown) {
+            ASSERT_GT(s.CurveRpmMax, hi + 1000);
+        }
+
+        // What the curve shows: its values every 50 rpm and its maxima where it was made.
+        const int from = static_cast<int>(lo), to = static_cast<int>(hi);
+        ASSERT_EQ(from, lo);
+        std::vector<vcl::Extended> shown;
+        for (int rpm = from; rpm <= to; rpm += 50) {
+            shown.push_back(form->EvaluateCurve(c, rpm, true));
+            shown.push_back(form->EvaluateCurve(c, rpm, false));
+        }
+        float powerMax = 0, torqueMax = 0, torqueAtPowerMax = 0;
+        int powerMaxRpm = 0, torqueMaxRpm = 0;
+        for (int rpm = from; rpm < to; rpm += 50) {
+            const float p = vcl::Single(form->EvaluateCurve(c, rpm, true));
+            const float t = vcl::Single(form->EvaluateCurve(c, rpm, false));
+            if (p > powerMax) {
+                powerMax = p;
+                powerMaxRpm = rpm;
+                torqueAtPowerMax = t;
+            }
+            if (t > torqueMax) {
+                torqueMax = t;
+                torqueMaxRpm = rpm;
+            }
+        }
+
+        form->edVehName->setText("Clio");
+        dialogs.yesNoAnswers = {true};
+        form->Button21->click();
+        {
+            const vcl::TIniFile ini(TForm1::VehicleFileName());
+            EXPECT_EQ(ini.ReadInteger("Clio", "r0", 0), from);
+            EXPECT_EQ(ini.ReadInteger("Clio", "rfin", 0), to);
+        }
+        form->Button11->click();
+        form->btVehSelecClick(form->btVehSelec);
+        ASSERT_EQ(s.CurveCount, 1);
+        EXPECT_EQ(s.CurveRpmMin, lo);
+        EXPECT_EQ(s.CurveRpmMax, hi);
+        std::vector<vcl::Extended> back;
+        for (int rpm = from; rpm <= to; rpm += 50) {
+            back.push_back(form->EvaluateCurve(0, rpm, true));
+            back.push_back(form->EvaluateCurve(0, rpm, false));
+        }
+        EXPECT_EQ(back, shown);
+        EXPECT_EQ(s.CurvePowerMax, powerMax);
+        EXPECT_EQ(s.CurvePowerMaxRpm, powerMaxRpm);
+        EXPECT_EQ(s.CurveTorqueAtPowerMax, torqueAtPowerMax);
+        EXPECT_EQ(s.CurveTorqueMax, torqueMax);
+        EXPECT_EQ(s.CurveTorqueMaxRpm, torqueMaxRpm);
+        EXPECT_EQ(form->lbPmax->text(), vcl::IntToStr(vcl::Trunc(powerMax * 0.1L)) + "cv (" +
+                                            vcl::IntToStr(vcl::Trunc(powerMax / 13.6L)) + "kW) - " +
+                                            vcl::IntToStr(powerMaxRpm) + "tr/mn");
+        EXPECT_EQ(form->lbCmax->text(),
+                  vcl::IntToStr(vcl::Trunc(torqueMax * 0.1L)) + "Nm - " + vcl::IntToStr(torqueMaxRpm) + "tr/mn");
     }
 }
 
@@ -467,11 +870,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OneLine", {"0;1000"}, {{0, 1000, 0, 0, 0}, {9, 999, 7, 0, 0}}},
         LoadCase{"TwoLines", {"0;1000", "0,5;1500"}, {{0, 1000, 0, 0, 0}, {0.5f, 1500, 0, 0, 0}}},
         LoadCase{"ThreeLines", {"0;1000", "0,5;1500", "1;2000"}, {{0, 1000, 0, 0, 0}, {0.5f, 1500, 1000, 0, 0}, {1, 2000, 0, 0, 0}}},
-        // A line without ";" keeps what the record held, and its neighbours use it.
-        LoadCase{"LineWithoutSeparator",
-                 {"0;1000", "0,5;1500", "rien", "1,5;2500", "2;3000"},
-                 {{0, 1000, 0, 0, 0}, {0.5f, 1500, (999 - 1000) / 9.f, 0, 0}, {9, 999, 1000, 0, 0},
-                  {1.5f, 2500, (3000 - 999) / (2 - 9.f), 0, 0}, {2, 3000, 0, 0, 0}}}),
+        // Empty lines at the end carry no sample: the records after the run stay.
+        LoadCase{"EmptyLinesAtTheEnd",
+                 {"0;1000", "0,5;1500", "1;2000", "", ""},
+                 {{0, 1000, 0, 0, 0}, {0.5f, 1500, 1000, 0, 0}, {1, 2000, 0, 0, 0}, {9, 999, 7, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunLoaderRecords, AShorterRunLeavesTheLaterRecords)
@@ -489,6 +891,18 @@ TEST(RunLoaderRecords, AShorterRunLeavesTheLaterRecords)
     EXPECT_EQ(RunTable[7].Rpm, 2700);
 }
 
+// The message an error of the class library carries.
+template <class F>
+QString MessageOf(F f)
+{
+    try {
+        f();
+    } catch (const vcl::Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 TEST(RunLoaderRecords, FailuresStopAtTheirLine)
 {
     ResetCurveState();
@@ -502,14 +916,121 @@ TEST(RunLoaderRecords, FailuresStopAtTheirLine)
     EXPECT_THROW(LoadRunRecords({"0,1;1000", "0,1;1100", "0,1;1000"}), vcl::EMathError);
 }
 
+struct BadRunCase {
+    const char* name;
+    QStringList lines;
+    QString message;
+};
+
+void PrintTo(const BadRunCase& c, std::ostream* os) { *os << c.name; }
+
+class BadRunText : public ::testing::TestWithParam<BadRunCase> {
+protected:
+    void SetUp() override { ResetCurveState(); }
+};
+
+// Each refusal names the line, counted from 1 in the text as given, before the
+// message of the error met there.
+TEST_P(BadRunText, IsRefusedNamingItsLine)
+{
+    const BadRunCase& c = GetParam();
+    EXPECT_EQ(MessageOf([&] { LoadRunRecords(c.lines); }), c.message);
+}
+
+// Lines of a 100 Hz run of the given length, 1000 rpm and rising.
+QStringList Run100Hz(int count)
+{
+    QStringList lines;
+    // Written out with the comma here: the cases are built before the test
+    // main sets the decimal separator.
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("%1,%2;%3").arg(i / 100).arg(i % 100, 2, 10, QLatin1Char('0')).arg(1000 + 3 * i);
+    return lines;
+}
+
+QStringList WithLine(QStringList lines, int number, const QString& line)
+{
+    lines[number - 1] = line;
+    return lines;
+}
+
+// 1030 lines keep every third from the first. Lines 28 to 34 at the time of
+// line 28: kept lines 28, 31 and 34 share a time, and the rate of line 31's
+// sample divides by zero.
+QStringList StalledClock()
+{
+    QStringList lines = Run100Hz(1030);
+    for (int i = 28; i <= 33; ++i) lines[i] = "0,27;" + vcl::IntToStr(1000 + 3 * i);
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRunText,
+    ::testing::Values(
+        BadRunCase{"Tabs", {"0\t1000", "0,1\t1100"}, QString::fromUtf8("ligne 1 : pas de « ; » entre le temps et le régime")},
+        BadRunCase{"EmptyLineInside", {"0;1000", "", "0,2;1200", ""},
+                   QString::fromUtf8("ligne 2 : pas de « ; » entre le temps et le régime")},
+        BadRunCase{"NegativeSpeed", {"0;1000", "0,1;1100", "0,2;-5890"}, QString::fromUtf8("ligne 3 : régime nul ou négatif (-5890)")},
+        BadRunCase{"ZeroSpeed", {"0;0"}, QString::fromUtf8("ligne 1 : régime nul ou négatif (0)")},
+        BadRunCase{"Header", {"Temps;Regime", "0;1000"},
+                   "ligne 1 : " + MessageOf([] { vcl::StrToFloat("Temps"); })},
+        BadRunCase{"SecondSeparator", {"0;1000", "0,1;1100", "0,2;12;5"},
+                   "ligne 3 : " + MessageOf([] { vcl::StrToFloat("12;5"); })},
+        BadRunCase{"HugeTime", {"0;1000", "1e60;1100"}, "ligne 2 : " + MessageOf([] { vcl::Single(1e60L); })},
+        BadRunCase{"SameTimeAround", {"0,1;1000", "0,1;1100", "0,1;1200"},
+                   "ligne 2 : " + MessageOf([] { vcl::FDiv(200, 0); })},
+        // A thinned text is read whole: a bad line that is not kept is found too,
+        BadRunCase{"DroppedLine", WithLine(Run100Hz(1100), 777, "7,76 3328"),
+                   QString::fromUtf8("ligne 777 : pas de « ; » entre le temps et le régime")},
+        // and a rate names the line of its sample in the text as given.
+        BadRunCase{"RateOfAKeptLine", StalledClock(), "ligne 31 : " + MessageOf([] { vcl::FDiv(18, 0); })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunLoaderRecords, LongTextsKeepEveryKthLineFromTheFirst)
+{
+    struct Case {
+        int lines, step, kept;
+    };
+    // The step is the smallest that fits: one less keeps more than 514 lines.
+    const Case cases[] = {{0, 1, 0},     {3, 1, 3},       {514, 1, 514},   {515, 2, 258},     {1028, 2, 514},
+                          {1029, 3, 343}, {2491, 5, 499}, {5140, 10, 514}, {100000, 195, 513}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ResetCurveState();
+        RunTable[1000].Rpm = 1234;
+        const QStringList lines = Run100Hz(c.lines);
+        const RunTextLoad load = LoadRunRecords(lines);
+        EXPECT_EQ(RunThinningStep(c.lines), c.step);
+        EXPECT_EQ(load.step, c.step);
+        EXPECT_EQ(load.lineCount, c.lines);
+        ASSERT_EQ(load.kept.size(), c.kept);
+        EXPECT_LE(load.kept.size(), RunTextMaxLines);
+        if (c.step > 1) {
+            EXPECT_GT((c.lines + c.step - 2) / (c.step - 1), RunTextMaxLines);
+        }
+        for (int i = 0; i < c.kept; i += 37) {
+            EXPECT_EQ(load.kept[i], lines[i * c.step]);
+            EXPECT_EQ(RunTable[i].Rpm, 1000 + 3 * i * c.step);
+        }
+        if (c.kept > 0) {
+            EXPECT_EQ(RunTable[c.kept - 1].Rpm, 1000 + 3 * (c.kept - 1) * c.step);
+        }
+        EXPECT_EQ(RunTable[c.kept].Rpm, 0);
+        EXPECT_EQ(RunTable[1000].Rpm, 1234);
+        // Rates over the lines kept: 3 rpm every 10 ms.
+        if (c.kept >= 3) {
+            EXPECT_NEAR(RunTable[1].RpmRate, 300, 1e-3);
+        }
+    }
+    EXPECT_EQ(RunThinningTrace(499, 2491), QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)"));
+}
+
 TEST(RunLoaderRecords, FileLinesAsTheMemoTakesThem)
 {
     EXPECT_EQ(RunTextLines("0;1000\r\n0,1;1100\r\n"), QStringList({"0;1000", "0,1;1100"}));
     EXPECT_EQ(RunTextLines("0;1000\n0,1;1100"), QStringList({"0;1000", "0,1;1100"}));
     EXPECT_EQ(RunTextLines("0;1000\r\n\r\n"), QStringList({"0;1000", ""}));
     EXPECT_EQ(RunTextLines(""), QStringList());
-    EXPECT_TRUE(RunTextLengthProblem(514).isEmpty());
-    EXPECT_FALSE(RunTextLengthProblem(515).isEmpty());
 }
 
 } // namespace

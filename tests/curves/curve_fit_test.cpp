@@ -328,4 +328,50 @@ TEST(CurveValue, AnOverflowingCurveRaises)
     EXPECT_THROW(CurveValue(store, 0, 30000, false, false, 1), vcl::EMathError);
 }
 
+// A curve the store does not hold is an error of ours, with a text: the
+// application shows it instead of an empty box.
+TEST(CurveValue, ACurveOutsideTheStoreSaysSo)
+{
+    TCurveStore store;
+    struct Case {
+        int column;
+        const char* message;
+    };
+    const Case cases[] = {{-1, "Aucune courbe en mémoire"},
+                          {8, "Pas de courbe n° 9 : la mémoire tient 8 courbes au plus"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        for (bool power : {false, true}) {
+            try {
+                CurveValue(store, c.column, 3000, power, false, 1);
+                ADD_FAILURE() << "read";
+            } catch (const vcl::Exception& e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+            }
+        }
+        EXPECT_THROW(CurveCoeffCountOf(store, c.column), vcl::Exception);
+    }
+}
+
+TEST(CurveWholeRange, TheWholeSpeedsACurveWasMadeOver)
+{
+    TCurveStore store;
+    store.CurveRpmMin = 1497.6f;
+    store.CurveRpmMax = 6452.9f;
+    store.CurveOwnRpmMin[0] = 3511;
+    store.CurveOwnRpmMax[0] = 4788;
+    store.CurveOwnRpmMin[1] = 2208.4f;
+    store.CurveOwnRpmMax[1] = 6482.7f;
+    EXPECT_EQ(CurveWholeRange(store, 0).from, 3511);
+    EXPECT_EQ(CurveWholeRange(store, 0).to, 4788);
+    // Between whole speeds: the whole speeds inside, those it covers.
+    EXPECT_EQ(CurveWholeRange(store, 1).from, 2209);
+    EXPECT_EQ(CurveWholeRange(store, 1).to, 6482);
+    EXPECT_FALSE(CurveCovers(store, 1, 2208));
+    EXPECT_TRUE(CurveCovers(store, 1, 2209));
+    // A column without a range of its own: the common range, truncated.
+    EXPECT_EQ(CurveWholeRange(store, 2).from, 1497);
+    EXPECT_EQ(CurveWholeRange(store, 2).to, 6452);
+}
+
 } // namespace

@@ -37,6 +37,38 @@ inline int MakeRun(RunSample* out, int capacity, double from, double to, double 
     return n;
 }
 
+// The vehicle of the form's defaults, as plain figures.
+struct HandVehicle {
+    double pressure = 990;     // mbar
+    double temp = 20;          // degrees C
+    double scx = 0.63;         // m2
+    double mass = 1000;        // kg
+    double f = 0.015;          // rolling coefficient
+    double losses = 0.15;      // transmission
+    double circ = 1.8144;      // m
+    double wheelMass = 15;     // kg, one wheel
+    double inertia = 0.16;     // kg.m2, engine and transmission
+};
+
+// Engine power in cv of a sample (rpm, rpm/s) in a gear of v1000 km/h at 1000
+// rpm, written out here from the road-load model: drag, rolling and kinetic
+// power over the transmission's efficiency, plus the spinning up of four
+// wheels (rings of the tyre's radius) and of the engine, times the losses.
+inline double RoadLoadCvByHand(const HandVehicle& car, double rpm, double rate, double v1000)
+{
+    const double rho = car.pressure * 2.9 / 8.314 / (car.temp + 273);   // kg/m3
+    const double k = 1 / 3.6;                                          // m/s per km/h
+    const double K1 = 0.5 * rho * car.scx * k * k * k;
+    const double K2 = car.mass * 9.8 * car.f * k;
+    const double K3 = car.mass * k * k;
+    const double v = v1000 * rpm / 1000, a = v1000 * rate / 1000;      // km/h, km/h/s
+    const double road = (K1 * v * v * v + K2 * v + K3 * v * a) / (1 - car.losses);
+    const double radius = car.circ / (2 * M_PI);
+    const double wheels = 4 * car.wheelMass * radius * radius * a * v / (car.circ * car.circ);
+    const double engine = car.inertia * (rate * 2 * M_PI / 60) * (rpm * 2 * M_PI / 60);
+    return (road + (wheels + engine) * car.losses) / 735.5;
+}
+
 class PowerTab : public ::testing::Test {
 protected:
     TempProgramFolder folder;

@@ -246,14 +246,56 @@ void StoreConstantTorqueCurve()
     s.CurveRpmMax = 1050;
 }
 
+TEST_F(DiagramTab, SourceMemoryWithoutACurveSaysSoAndChangesNothing)
+{
+    const QString none = QString::fromUtf8("Aucune courbe en mémoire : ajoutez d'abord une courbe dans l'onglet "
+                                           "« Détermination puissance ».");
+    form->meReg->setPlainText("1\n2");
+    form->mePow->setPlainText("5\n6");
+    form->Button29Click(form->Button29);
+    // Also with a range left by an add that failed: no curve is read.
+    CurveStore.CurveRpmMin = 2200;
+    CurveStore.CurveRpmMax = 6000;
+    form->Button29Click(form->Button29);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList({none, none}));
+    EXPECT_EQ(Lines(form->meReg), (QStringList{"1", "2"}));
+    EXPECT_EQ(Lines(form->mePow), (QStringList{"5", "6"}));
+    EXPECT_FALSE(form->meReg->isHidden());
+    EXPECT_FALSE(form->mePow->isHidden());
+
+    // The overtaking time, which fills empty data from the last curve, says so too.
+    form->Button27Click(nullptr);
+    dialogs.messages.clear();
+    try {
+        form->Button34Click(form->Button34);
+    } catch (const vcl::Exception&) {
+    }
+    ASSERT_FALSE(dialogs.MessageTexts().isEmpty());
+    EXPECT_EQ(dialogs.MessageTexts()[0], none);
+    EXPECT_TRUE(form->meReg->Lines().isEmpty());
+}
+
+TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveOverItsOwnRange)
+{
+    // A curve of 150 Nm made from 1000 to 1050 rpm, then one of 100 Nm made
+    // from 2000 to 2030 rpm: together they span 1000 to 2030 rpm.
+    StoreConstantTorqueCurve();
+    TCurveStore& s = CurveStore;
+    s.CurveCount = 2;
+    s.CurveCoeffCounts[1] = 1;
+    s.CurveCoefficients[0][1] = 100;
+    s.CurveOwnRpmMin[1] = 2000;
+    s.CurveOwnRpmMax[1] = 2030;
+    s.CurveRpmMax = 2030;
+    form->Button29Click(form->Button29);
+    EXPECT_EQ(Lines(form->meReg), (QStringList{"2000", "2010", "2020", "2030"}));
+    // 100 Nm x 2000 rpm / 7021 = 28.49 cv: 28,4; at 2030 rpm 28.91: 28,9.
+    EXPECT_EQ(Lines(form->mePow), (QStringList{"28,4", "28,6", "28,7", "28,9"}));
+}
+
 TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveInCvEveryTenRpm)
 {
-    form->meReg->setPlainText("1\n2\n");
     form->rbDKW->setChecked(true);   // the values are cv whatever the unit
-    form->Button29->click();
-    EXPECT_TRUE(form->meReg->Lines().isEmpty());   // empty store: nothing
-    EXPECT_TRUE(form->mePow->Lines().isEmpty());
-
     StoreConstantTorqueCurve();
     form->Button29->click();
     EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "1010", "1020", "1030", "1040", "1050"}));

@@ -15,6 +15,7 @@
 #include "platform/encoding.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "vehicle/profile_file.h"
 
 namespace {
 
@@ -547,6 +548,38 @@ TEST_F(Profiles, LinkWritesTheLastCurveUnderTheName)
     form->Button21Click(form->Button21);
     EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith("[Seule]\r\nnbcoeff=2\r\nr0=1800\r\nrfin=5900\r\ncoeff0=-0,004\r\ncoeff1=120,25\r\n"));
     EXPECT_FALSE(vcl::FromAnsi(Ini()).contains("Seule=Seule"));
+}
+
+TEST_F(Profiles, LinkWritesTheRangeTheLastCurveWasMadeOver)
+{
+    Open(WindowsFile());
+    form->edVehName->setText("Clio");
+    CurveStore.CurveCount = 2;
+    CurveStore.CoeffCount = 2;
+    CurveStore.CurveCoeffCounts[1] = 2;
+    CurveStore.CurveCoefficients[0][1] = -0.004;
+    CurveStore.CurveCoefficients[1][1] = 120.25;
+    // Shown beside a wider curve: the range of both is not the last curve's.
+    CurveStore.CurveRpmMin = 1497;
+    CurveStore.CurveRpmMax = 6452;
+    CurveStore.CurveOwnRpmMin[1] = 3511;
+    CurveStore.CurveOwnRpmMax[1] = 4788;
+    dialogs.yesNoAnswers = {true};
+    form->Button21Click(form->Button21);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains("\r\nnbcoeff=2\r\nr0=3511\r\nrfin=4788\r\ncoeff0=-0,004\r\n"));
+
+    // Read back, it is the curve's range again.
+    TCurveStore back;
+    back.CurveCount = 1;
+    ReadStoredCurve(vcl::TIniFile(TForm1::VehicleFileName()), "Clio", back);
+    EXPECT_EQ(back.CurveRpmMin, 3511);
+    EXPECT_EQ(back.CurveRpmMax, 4788);
+    EXPECT_EQ(back.CurveOwnRpmMin[0], 3511);
+    EXPECT_EQ(back.CurveOwnRpmMax[0], 4788);
+
+    // An export carries the vehicle's range as it is in the file, whatever is shown.
+    form->Button22Click(form->Button22);
+    EXPECT_TRUE(vcl::FromAnsi(folder.Read("Clio.ini")).contains("\r\nnbcoeff=2\r\nr0=3511\r\nrfin=4788\r\n"));
 }
 
 TEST_F(Profiles, LinkAnsweredNoListsTheCoefficients)
