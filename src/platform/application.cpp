@@ -1,6 +1,8 @@
 #include "platform/application.h"
 
 #include <QEventLoop>
+#include <new>
+#include <stdexcept>
 
 #include "platform/services.h"
 
@@ -17,9 +19,22 @@ TApplication* TApplication::Instance() { return dynamic_cast<TApplication*>(QCor
 void TApplication::ShowException(const Exception& e)
 {
     QString text = e.Message();
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    // The user is always told something, never shown an empty box.
+    if (text.isEmpty()) text = QStringLiteral("Erreur inattendue");
+    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
     Dialogs().ShowMessage(text, Title(), MsgKind::Error);
 }
+
+namespace {
+
+// An exception from outside the program's own family, shown in its place.
+void ShowForeign(const QString& text, const QString& title)
+{
+    if (TApplication* app = TApplication::Instance()) app->ShowException(Exception(text));
+    else Dialogs().ShowMessage(text, title, MsgKind::Error);
+}
+
+} // namespace
 
 void ShowEscapedException(std::exception_ptr ep)
 {
@@ -29,11 +44,12 @@ void ShowEscapedException(std::exception_ptr ep)
     } catch (const Exception& e) {
         if (TApplication* app = TApplication::Instance()) app->ShowException(e);
         else Dialogs().ShowMessage(e.Message(), title, MsgKind::Error);
+    } catch (const std::bad_alloc&) {
+        ShowForeign(QStringLiteral("Mémoire insuffisante"), title);
+    } catch (const std::exception& e) {
+        ShowForeign(QStringLiteral("Erreur inattendue (%1)").arg(Abbreviate(QString::fromLocal8Bit(e.what()), 40)), title);
     } catch (...) {
-        // Anything but our own family is shown as an empty exception.
-        Exception empty;
-        if (TApplication* app = TApplication::Instance()) app->ShowException(empty);
-        else Dialogs().ShowMessage(QString(), title, MsgKind::Error);
+        ShowForeign(QStringLiteral("Erreur inattendue"), title);
     }
 }
 

@@ -36,16 +36,27 @@ TEST(Application, ExceptionInHandlerIsShownAndLoopGoesOn)
     EXPECT_EQ(dialogs.messages[0].kind, MsgKind::Error);
 }
 
-TEST(Application, ForeignExceptionBecomesAnEmptyOne)
+// Errors from outside the program's own family still tell the user something.
+TEST(Application, ForeignExceptionsAreShownWithAFrenchText)
 {
     ScriptedDialogs dialogs;
-    try {
-        throw std::runtime_error("boom");
-    } catch (...) {
-        ShowEscapedException(std::current_exception());
-    }
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QString());
+    const auto show = [](auto thrower) {
+        try {
+            thrower();
+        } catch (...) {
+            ShowEscapedException(std::current_exception());
+        }
+    };
+    show([] { throw std::out_of_range("vector::_M_range_check"); });
+    show([] { throw std::bad_alloc(); });
+    show([] { throw 42; });
+    show([] { throw Exception(QString()); });
+    ASSERT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Erreur inattendue (vector::_M_range_check)."));
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("Mémoire insuffisante."));
+    EXPECT_EQ(dialogs.messages[2].text, QStringLiteral("Erreur inattendue."));
+    EXPECT_EQ(dialogs.messages[3].text, QStringLiteral("Erreur inattendue."));
+    for (const auto& m : dialogs.messages) EXPECT_FALSE(m.text.isEmpty());
 }
 
 TEST(Services, AskYesNoUsesAttentionCaption)
