@@ -399,8 +399,9 @@ void TChart::UndoZoom()
     // The whole range comes back at once and is laid out with the graduations
     // set then, whose step suits the zoomed range: a fixed count until the
     // refresh sets the step for the whole range.
-    for (TChartAxis* axis : {bottom_.get(), left_.get(), right_.get()})
-        if (axis->axis_->tickType() == QValueAxis::TicksDynamic) axis->axis_->setTickType(QValueAxis::TicksFixed);
+    if (chart_->isZoomed())
+        for (TChartAxis* axis : {bottom_.get(), left_.get(), right_.get()})
+            if (axis->axis_->tickType() == QValueAxis::TicksDynamic) axis->axis_->setTickType(QValueAxis::TicksFixed);
     chart_->zoomReset();
     Refresh();
 }
