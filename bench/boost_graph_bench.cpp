@@ -4,7 +4,7 @@
 //
 //   cmake -S . -B build/rel -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/rel --target boost_graph_bench
-//   QT_QPA_PLATFORM=offscreen build/rel/boost_graph_bench
+//   QT_QPA_PLATFORM=offscreen build/rel/boost_graph_bench [--steps]
 //
 // The dashboard polls manifold pressure and engine speed in turn with the
 // graph mode on ("Afficher"); each reply is the raw text of an ELM interface
@@ -17,6 +17,15 @@
 // decimated to about two per pixel column). At the end of the hour the bench
 // times single points added directly, window repaints, and points of a second
 // pass that land among the old ones (the graph shown again without clearing).
+//
+// Before the hour, on a cleared graph, it times the repaint after every reply
+// of the sequences that used to freeze the window while a new range was laid
+// out with the graduation step of the old, narrow one: an idle engine at
+// 800 rpm stepping to 5000 rpm (and to 3000 rpm), and one stray 6599 rpm
+// point followed by 1200 rpm and a ramp. Budget: 5 ms for the worst repaint.
+// Each sequence runs five times; the worst of each reply's least repaint
+// over the rounds is judged, so that a moment when another program had the
+// processor does not count, while a cost of the chart shows in every round.
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -47,6 +56,21 @@ long long ResidentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+// A manifold-pressure or engine-speed reply of an ELM interface.
+QByteArray PressureReply(int kpa)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "41 0B %02X \r\r>", kpa);
+    return QByteArray(text);
+}
+
+QByteArray RpmReply(int rpm)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "41 0C %02X %02X \r\r>", (rpm * 4) >> 8, (rpm * 4) & 0xFF);
+    return QByteArray(text);
+}
+
 double RepaintUs(TForm3& graph)
 {
     QElapsedTimer t;
@@ -61,6 +85,8 @@ double RepaintUs(TForm3& graph)
 int main(int argc, char** argv)
 {
     BenchApplication app(argc, argv);
+    // "--steps": the steps and stray points only, without the hour.
+    const bool stepsOnly = argc > 1 && QByteArray(argv[1]) == "--steps";
     WireClock clock;
 
     TForm1 form;
@@ -72,6 +98,70 @@ int main(int argc, char** argv)
     form.PageControl1->setCurrentWidget(form.tsDiag);
     form.Button31Click(nullptr);   // graph shown, polling of items 7 and 8, graph mode
     vcl::TApplication::ProcessMessages();
+
+    // The sequences that used to freeze the window, each on a cleared graph,
+    // a pressure and an engine speed in turn, the window repainted after
+    // every reply.
+    struct Sequence {
+        const char* name;
+        std::vector<int> rpms;
+    };
+    auto repeat = [](int rpm, int count) { return std::vector<int>(static_cast<size_t>(count), rpm); };
+    auto join = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<int> ramp;
+    for (int k = 0; k < 1200; ++k) ramp.push_back(1200 + k * 4);   // 10 s up to 6000 rpm
+    const Sequence sequences[] = {
+        {"idle 800 rpm, then a step to 5000 rpm", join(repeat(800, 1200), repeat(5000, 600))},
+        {"idle 800 rpm, then a step to 3000 rpm", join(repeat(800, 1200), repeat(3000, 600))},
+        {"a stray 6599 rpm, then 1200 rpm and a ramp", join(join({6599}, repeat(1200, 240)), ramp)},
+    };
+    constexpr double kStepBudgetUs = 5000;
+    constexpr int kRounds = 5;
+    bool withinBudget = true;
+    std::printf("Steps and stray points on a cleared graph, the window repainted after every reply\n"
+                "(%d rounds; \"least\": each reply's least repaint over the rounds, which leaves out the\n"
+                "moments another program had the processor; budget %.0f ms for the worst):\n",
+                kRounds, kStepBudgetUs / 1000);
+    for (const Sequence& seq : sequences) {
+        std::vector<double> all, least, atStep;
+        for (int round = 0; round < kRounds; ++round) {
+            form.Button32Click(nullptr);   // "RAZ"
+            std::size_t n = 0;
+            for (std::size_t k = 0; k < seq.rpms.size(); ++k) {
+                for (const QByteArray& text :
+                     {PressureReply(100 + static_cast<int>(k % 50)), RpmReply(seq.rpms[k])}) {
+                    ReplyBuffer = text;
+                    clock.Tick();
+                    form.ComPort1RxFlag(nullptr);
+                    const double us = RepaintUs(graph);
+                    all.push_back(us);
+                    if (round == 0) least.push_back(us);
+                    else least[n] = std::min(least[n], us);
+                    ++n;
+                }
+                // The repaint after the first point of a new engine speed.
+                if (k > 0 && seq.rpms[k] != seq.rpms[k - 1] && seq.rpms[k - 1] == seq.rpms[0])
+                    atStep.push_back(all.back());
+            }
+        }
+        const double worstLeast = *std::max_element(least.begin(), least.end());
+        withinBudget = withinBudget && worstLeast <= kStepBudgetUs;
+        std::printf("  %s, %zu repaints a round:\n"
+                    "    mean %.1f us, p99 %.1f us, worst %.1f us; worst least %.1f us%s;\n"
+                    "    repaint after the step %.1f us (the least of the rounds; the most %.1f us)\n",
+                    seq.name, least.size(), Mean(all), Percentile(all, 0.99), *std::max_element(all.begin(), all.end()),
+                    worstLeast, worstLeast <= kStepBudgetUs ? "" : "  OVER BUDGET",
+                    *std::min_element(atStep.begin(), atStep.end()), *std::max_element(atStep.begin(), atStep.end()));
+    }
+    form.Memo5->Flush();
+    form.meData->Flush();
+    form.Memo6->Flush();
+    form.Button32Click(nullptr);
+    std::printf("\n");
+    if (stepsOnly) return withinBudget ? 0 : 1;
 
     constexpr int kPoints = 3600 * 240;
     // The last points of the hour are added alone, to time one point.
@@ -161,5 +251,9 @@ int main(int argc, char** argv)
                 *std::max_element(insert.begin(), insert.end()));
     std::printf("  memory: %.1f MB more resident for %d points, %.1f bytes per point (points kept as two doubles, 16 bytes)\n",
                 (after - before) / 1e6, points, double(after - before) / points);
+    if (!withinBudget) {
+        std::printf("a repaint after a step or a stray point took more than %.0f ms\n", kStepBudgetUs / 1000);
+        return 1;
+    }
     return 0;
 }

@@ -164,6 +164,12 @@ void TForm1::BuildDiagramChart(QWidget* parent)
     Series9 = Chart1->AddSeries("Series9", QString(), vcl::TChartSeries::Kind::Line);
     Series9->SetColor(vcl::ColorFromBgr(0x00FFFF));
     Series9->SetActive(false);
+    // Every series keeps X ascending, whatever order its points come in (a
+    // value file from the top speed down, noisy raw samples): the lines are
+    // drawn from left to right, and the race walks "Max" and its memorised
+    // copy forward by speed.
+    for (vcl::TChartSeries* s : {Series1, Series2, Series3, Series4, Series5, Series6, Series7, Series8, Series9})
+        s->SetKeepXAscending(true);
     Chart1->OnDblClick = [this] { Chart1DblClick(Chart1); };
 
     QWidget* c = Chart1;

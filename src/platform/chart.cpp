@@ -396,6 +396,12 @@ void TChart::SetBackground(const QColor& c)
 
 void TChart::UndoZoom()
 {
+    // The whole range comes back at once and is laid out with the graduations
+    // set then, whose step suits the zoomed range: a fixed count until the
+    // refresh sets the step for the whole range.
+    if (chart_->isZoomed())
+        for (TChartAxis* axis : {bottom_.get(), left_.get(), right_.get()})
+            if (axis->axis_->tickType() == QValueAxis::TicksDynamic) axis->axis_->setTickType(QValueAxis::TicksFixed);
     chart_->zoomReset();
     Refresh();
 }
@@ -421,6 +427,11 @@ void TChart::resizeEvent(QResizeEvent* e)
 
 namespace {
 
+// The most graduations a step may give along an axis: more would hide each
+// other, and the view lays out every one of them (text included) each time
+// the range moves.
+constexpr double MostGraduations = 40;
+
 // A round step (1, 2 or 5 times a power of ten) for about six graduations.
 double RoundStep(double span)
 {
@@ -432,21 +443,54 @@ double RoundStep(double span)
     return step;
 }
 
+// Graduations a step lays out from lo to hi; infinity when the step is not a
+// usable number, or too small beside the bounds to move from one graduation
+// to the next.
+double DynamicGraduations(double step, double lo, double hi)
+{
+    constexpr double none = std::numeric_limits<double>::infinity();
+    if (!std::isfinite(step) || !(step > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return none;
+    const double far = std::max(std::abs(lo), std::abs(hi));
+    if ((far + step) - far < step * 0.999) return none;
+    return std::floor((hi - lo) / step) + 1;
+}
+
 } // namespace
 
-void TChart::SetAxisRange(TChartAxis& axis, double lo, double hi)
+void TChart::ApplyAxis(TChartAxis& axis, double lo, double hi, const Graduations& g)
 {
-    if (axis.axis_->min() == lo && axis.axis_->max() == hi) return;
-    // The view lays its points out again on every change of a range: empty
-    // it first, so that the new points are laid out once, when they come.
-    for (const auto& s : series_) s->view_->clear();
-    axis.axis_->setRange(lo, hi);
+    QValueAxis* a = axis.axis_;
+    if (a->min() != lo || a->max() != hi) {
+        // The view lays the new range out at once, with the graduations set
+        // at that moment: a step kept from a narrower range would give
+        // thousands. Those fall back to the fixed count first.
+        if (a->tickType() == QValueAxis::TicksDynamic &&
+            DynamicGraduations(a->tickInterval(), lo, hi) > MostGraduations + 1)
+            a->setTickType(QValueAxis::TicksFixed);
+        // The view lays its points out again on every change of a range:
+        // empty it first, so that the new points are laid out once, when they come.
+        for (const auto& s : series_) s->view_->clear();
+        a->setRange(lo, hi);
+    }
+    // Each change lays the chart out again: set only what differs. The step
+    // suits the range now set; with the fixed count still on, it costs
+    // nothing until the switch.
+    if (g.dynamic) {
+        if (a->tickInterval() != g.step) a->setTickInterval(g.step);
+        if (a->tickAnchor() != g.anchor) a->setTickAnchor(g.anchor);
+        if (a->tickType() != QValueAxis::TicksDynamic) a->setTickType(QValueAxis::TicksDynamic);
+    } else {
+        if (a->tickType() != QValueAxis::TicksFixed) a->setTickType(QValueAxis::TicksFixed);
+        if (a->tickCount() != g.count) a->setTickCount(g.count);
+    }
 }
 
 void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
 {
+    double lo = axis.axis_->min(), hi = axis.axis_->max();
     if (axis.automatic_ && !chart_->isZoomed()) {
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
         for (const auto& s : series_) {
             if (!s->active_ || s->xs_.empty()) continue;
             if (!horizontal) {
@@ -476,30 +520,31 @@ void TChart::SyncAxis(TChartAxis& axis, bool horizontal)
         }
         axis.min_ = lo;
         axis.max_ = hi;
-        SetAxisRange(axis, lo, hi);
     } else if (!chart_->isZoomed()) {
-        SetAxisRange(axis, axis.min_, axis.max_);
+        lo = axis.min_;
+        hi = axis.max_;
     }
-    const double span = axis.axis_->max() - axis.axis_->min();
+    const double span = hi - lo;
     // Labels along the bottom need about 30 pixels each to stay apart.
     const double width = chart_->plotArea().width();
-    const double most = horizontal && width > 0 ? std::max(2.0, std::min(40.0, width / 30)) : 40;
+    const double most = horizontal && width > 0 ? std::max(2.0, std::min(MostGraduations, width / 30)) : MostGraduations;
     double increment = axis.increment_;
     if (increment <= 0 && axis.round_ && span > 0) increment = RoundStep(span);
-    // Each change lays the chart out again: set only what differs.
-    if (increment > 0 && span > 0) {
+    Graduations g;
+    g.count = horizontal ? 11 : 6;
+    if (increment > 0 && span > 0 && std::isfinite(increment)) {
         double step = increment;
         // Too many graduations would hide each other: keep every k-th.
         while (span / step > most) step *= 2;
-        const double anchor = std::ceil(axis.axis_->min() / step) * step;
-        if (axis.axis_->tickType() != QValueAxis::TicksDynamic) axis.axis_->setTickType(QValueAxis::TicksDynamic);
-        if (axis.axis_->tickAnchor() != anchor) axis.axis_->setTickAnchor(anchor);
-        if (axis.axis_->tickInterval() != step) axis.axis_->setTickInterval(step);
-    } else {
-        if (axis.axis_->tickType() != QValueAxis::TicksFixed) axis.axis_->setTickType(QValueAxis::TicksFixed);
-        const int count = horizontal ? 11 : 6;
-        if (axis.axis_->tickCount() != count) axis.axis_->setTickCount(count);
+        // A step the bounds cannot use (far from zero with a tiny spread)
+        // leaves the fixed count.
+        if (DynamicGraduations(step, lo, hi) <= most + 1) {
+            g.dynamic = true;
+            g.step = step;
+            g.anchor = std::ceil(lo / step) * step;
+        }
     }
+    ApplyAxis(axis, lo, hi, g);
 }
 
 void TChart::Sync()

@@ -169,7 +169,15 @@ private:
     void Changed();
     void Sync();
     void SyncAxis(TChartAxis& axis, bool horizontal);
-    void SetAxisRange(TChartAxis& axis, double lo, double hi);
+    // What an axis shows: a step from an anchor, or a fixed count spread evenly.
+    struct Graduations {
+        bool dynamic = false;
+        double step = 0, anchor = 0;
+        int count = 0;
+    };
+    // Sets the range and the graduations in an order that never lays out
+    // more than a few dozen graduations on the way.
+    void ApplyAxis(TChartAxis& axis, double lo, double hi, const Graduations& g);
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     std::unique_ptr<TChartAxis> left_, right_, bottom_;

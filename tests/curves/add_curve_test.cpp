@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <Eigen/Dense>
+#include <QCoreApplication>
+#include <algorithm>
 
 #include "curves/curve_add.h"
 #include "curves/run_loader.h"
 #include "power_fixture.h"
+#include "support/graduation_probe.h"
 #include "vehicle/profile_file.h"
 
 namespace {
@@ -320,6 +323,77 @@ TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
     form->show();
     form->Chart1->Refresh();
     ASSERT_TRUE(form->grab().save("/tmp/raw_points_chart.png"));
+}
+
+TEST_F(PowerTab, NoisyRawPointsKeepEngineSpeedsAscending)
+{
+    // A fast interface: a sample every 10 ms, so the noise of the engine
+    // speed often outweighs its rise from one sample to the next.
+    const int n = StandardRun(3, 0.01, 5000, 6500);
+    ASSERT_LE(n, RunTextMaxLines);
+    WriteRun("run.txt", n);
+    form->cbRawDat->setChecked(true);
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+
+    std::vector<QPointF> power, torque;
+    int descents = 0;
+    for (int j = 1; j <= n - 2; ++j) {
+        power.emplace_back(RunTable[j].Rpm, RunTable[j].Power10 * 0.1);
+        torque.emplace_back(RunTable[j].Rpm, RunTable[j].Torque10 * 0.1);
+        if (j > 1 && RunTable[j].Rpm < RunTable[j - 1].Rpm) ++descents;
+    }
+    ASSERT_GT(descents, 10);
+    // Samples of the same engine speed stay in the order of the run.
+    auto byRpm = [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); };
+    std::stable_sort(power.begin(), power.end(), byRpm);
+    std::stable_sort(torque.begin(), torque.end(), byRpm);
+    ASSERT_EQ(form->Series1->Count(), n - 2);
+    ASSERT_EQ(form->Series2->Count(), n - 2);
+    int ties = 0;
+    for (int i = 0; i < n - 2; ++i) {
+        const auto k = static_cast<size_t>(i);
+        EXPECT_EQ(form->Series1->XValue(i), power[k].x()) << i;
+        EXPECT_EQ(form->Series1->YValue(i), power[k].y()) << i;
+        EXPECT_EQ(form->Series2->XValue(i), torque[k].x()) << i;
+        EXPECT_EQ(form->Series2->YValue(i), torque[k].y()) << i;
+        if (i > 0 && power[k].x() == power[k - 1].x() && power[k].y() != power[k - 1].y()) ++ties;
+    }
+    EXPECT_GT(ties, 0);
+}
+
+TEST_F(PowerTab, RawPointsAfterTheDiagramLayOutAFewDozenGraduations)
+{
+    // The diagram shows one gear from 8 to 24 km/h, graduated every 10 km/h;
+    // the raw points then bring engine speeds of thousands of rpm.
+    form->meReg->setPlainText("1000\n2000\n3000\n");
+    form->mePow->setPlainText("10\n20\n30\n");
+    form->rbDKW->setChecked(true);
+    form->edRv2->setText("0");
+    vcl::SetTabVisible(form->PageControl1, form->TabSheet9, true);
+    form->PageControl1->setCurrentWidget(form->TabSheet9);
+    form->show();
+    form->Button28->click();
+    form->Chart1->Refresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->Series1->Count(), 3);
+    GraduationProbe probe(form->Chart1);
+
+    form->edRv2->setText("15");
+    WriteRun("run.txt", StandardRun());
+    form->cbRawDat->setChecked(true);
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    form->Chart1->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->Chart1->BottomAxis().VisibleMaximum(), 6000);
+    EXPECT_LE(probe.Most(), 50) << probe.Worst();
+    // And back to the speeds of the diagram.
+    form->edRv2->setText("0");
+    form->Button28->click();
+    form->Chart1->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_LE(probe.Most(), 50) << probe.Worst();
 }
 
 TEST_F(PowerTab, EightClicksHoldSevenCurves)

@@ -5,8 +5,11 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "diag_fixture.h"
+#include "support/graduation_probe.h"
 
 namespace {
 
@@ -212,6 +215,60 @@ TEST_F(BoostGraph, LongFeedReachesTheViewDecimated)
     graph->show();
     QCoreApplication::processEvents();
     if (!qEnvironmentVariableIsEmpty("VARLIM_GRAB")) graph->grab().save(qEnvironmentVariable("VARLIM_GRAB"));
+}
+
+// An engine-speed reply of the ELM interface.
+QByteArray RpmReply(int rpm)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "41 0C %02X %02X \r\r>", (rpm * 4) >> 8, (rpm * 4) & 0xFF);
+    return QByteArray(text);
+}
+
+TEST_F(BoostGraph, StepsAndStrayPointsLayOutAFewDozenGraduations)
+{
+    std::vector<int> ramp;
+    for (int r = 1200; r <= 6000; r += 40) ramp.push_back(r);
+    struct Sequence {
+        const char* name;
+        int idle;
+        std::vector<int> then;
+    };
+    std::vector<int> stray{6599};
+    stray.insert(stray.end(), ramp.begin(), ramp.end());
+    const Sequence sequences[] = {
+        {"800 then 5000 rpm", 800, {5000, 5000, 5000, 5000}},
+        {"800 then 3000 rpm", 800, {3000, 3000, 3000}},
+        {"a stray 6599 then 1200 rpm and a ramp", 1200, stray},
+    };
+    form->Button31->click();
+    graph->Chart1->Refresh();
+    QCoreApplication::processEvents();
+    GraduationProbe probe(graph->Chart1);
+    // Four engine speeds and four pressures a second, the graph repainted after each.
+    auto feed = [&](int rpm) {
+        clock.AdvanceMs(125);
+        Elm(RpmReply(rpm));
+        clock.AdvanceMs(125);
+        Elm("41 0B 64 \r\r>");
+        graph->Chart1->Refresh();
+        QCoreApplication::processEvents();
+    };
+    for (const Sequence& seq : sequences) {
+        form->Button32->click();   // "RAZ"
+        probe.Reset();
+        for (int i = 0; i < 40; ++i) feed(seq.idle);
+        for (int rpm : seq.then) feed(rpm);
+        EXPECT_LE(probe.Most(), 50) << seq.name << ": " << probe.Worst();
+        EXPECT_GE(GraduationsOf(graph->Chart1->LeftAxis().Axis()), 2) << seq.name;
+    }
+    // "Afficher" again without "RAZ": the new points land among the old ones.
+    probe.Reset();
+    form->Button31->click();
+    for (int i = 0; i < 20; ++i) feed(i % 2 ? 800 : 6599);
+    EXPECT_LE(probe.Most(), 50) << probe.Worst();
+    EXPECT_EQ(Rpm()->XValue(0), 0.125);
+    EXPECT_EQ(Rpm()->Count(), 40 + static_cast<int>(stray.size()) + 20);
 }
 
 } // namespace

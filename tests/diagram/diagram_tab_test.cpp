@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QMouseEvent>
 #include <QValueAxis>
+#include <algorithm>
 
 #include "app/main1.h"
 #include "curves/curve_store.h"
@@ -14,6 +15,7 @@
 #include "diagram/anim.h"
 #include "diagram/diagram_calc.h"
 #include "platform/canvas.h"
+#include "support/graduation_probe.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 
@@ -109,6 +111,7 @@ TEST_F(DiagramTab, ControlsAndChartAsTheFormHasThem)
     EXPECT_EQ(form->Series7->PenStyle(), Qt::DashDotDotLine);
     EXPECT_FALSE(form->Series9->Active());
     EXPECT_EQ(form->Series9->SeriesKind(), vcl::TChartSeries::Kind::Line);
+    for (int s = 0; s < 9; ++s) EXPECT_TRUE(series[s]->KeepXAscending()) << s;
     EXPECT_EQ(form->Chart1->BottomAxis().Title(), "Vitesse (km/h)");
     EXPECT_EQ(form->Chart1->BottomAxis().Increment(), 10);
     EXPECT_EQ(form->Chart1->LeftAxis().Title(), QString::fromUtf8("Accélération (m/s² ou km/h/s)"));
@@ -524,6 +527,142 @@ TEST_F(DiagramTab, AnimationButtonShowsTheRaceWindow)
     ASSERT_TRUE(form->Button37->isEnabled());
     form->Button37->click();
     EXPECT_TRUE(race->isVisible());
+}
+
+// ---- series order -------------------------------------------------------------
+
+std::vector<QPointF> PointsOf(const vcl::TChartSeries* s)
+{
+    std::vector<QPointF> out;
+    for (int i = 0; i < s->Count(); ++i) out.emplace_back(s->XValue(i), s->YValue(i));
+    return out;
+}
+
+bool XAscending(const vcl::TChartSeries* s)
+{
+    for (int i = 1; i < s->Count(); ++i)
+        if (s->XValue(i) < s->XValue(i - 1)) return false;
+    return true;
+}
+
+// The worked example's lines "rpm;kW" in the order of `order` (indexes into 1000 ... 6000 by 500).
+QByteArray WorkedExampleFile(const std::vector<int>& order)
+{
+    const int kw[] = {10, 15, 20, 27, 34, 40, 45, 48, 50, 30, 15};
+    QByteArray text;
+    for (int i : order) text += QByteArray::number(1000 + 500 * i) + ';' + QByteArray::number(kw[i]) + "\r\n";
+    return text;
+}
+
+class DiagramOrder : public DiagramTab {
+protected:
+    void Compute(const QByteArray& file, bool max = false)
+    {
+        folder.Write("valeurs.csv", file);
+        dialogs.openAnswers.push_back(folder.Path("valeurs.csv"));
+        form->Button25->click();
+        form->rbDKW->setChecked(true);
+        const char* gears[] = {"8", "14", "40,3", "0", "0", "0"};
+        for (int g = 0; g < 6; ++g) form->DiagramGearEdits()[g]->setText(gears[g]);
+        form->cbMax->setChecked(max);
+        form->Button28->click();
+        ASSERT_TRUE(dialogs.messages.empty());
+    }
+};
+
+TEST_F(DiagramOrder, DescendingAndShuffledValueFilesDrawTheSameGearCurves)
+{
+    std::vector<int> ascending(11);
+    for (int i = 0; i < 11; ++i) ascending[static_cast<size_t>(i)] = i;
+    Compute(WorkedExampleFile(ascending));
+    // Gears 1 and 2 accelerate at every row, so every row gives a point
+    // whatever the order of the file.
+    const std::vector<QPointF> first = PointsOf(form->Series1), second = PointsOf(form->Series2);
+    ASSERT_EQ(first.size(), 11u);
+    ASSERT_EQ(second.size(), 11u);
+    EXPECT_NEAR(first.front().x(), 8, 1e-4);
+    EXPECT_NEAR(first.back().x(), 48, 1e-4);
+    const std::vector<int> orders[] = {
+        {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},   // from the top speed down: X 48, 44, ... 8 before
+        {3, 9, 0, 6, 10, 1, 7, 4, 8, 2, 5},
+    };
+    for (const std::vector<int>& order : orders) {
+        Compute(WorkedExampleFile(order));
+        EXPECT_EQ(PointsOf(form->Series1), first);
+        EXPECT_EQ(PointsOf(form->Series2), second);
+        for (int s = 0; s < 9; ++s) EXPECT_TRUE(XAscending(form->Chart1->Series(s))) << s;
+        EXPECT_GT(form->Series3->Count(), 0);
+        EXPECT_GT(form->Series7->Count(), 0);
+        // The results read the largest acceleration, whatever the order.
+        EXPECT_EQ(Lines(form->meDRes).first(), QString::fromUtf8("1°: 4,45m/s²"));
+    }
+}
+
+TEST_F(DiagramOrder, PointsOfEqualSpeedKeepTheOrderOfTheFile)
+{
+    // Two rows at 3000 rpm: 20 kW first, then 24 kW; the second accelerates more.
+    Compute("4000;27\r\n3000;20\r\n1000;10\r\n3000;24\r\n2000;15\r\n");
+    ASSERT_EQ(form->Series1->Count(), 5);
+    EXPECT_TRUE(XAscending(form->Series1));
+    EXPECT_EQ(form->Series1->XValue(2), form->Series1->XValue(3));
+    EXPECT_LT(form->Series1->YValue(2), form->Series1->YValue(3));
+    // The same rows the other way round.
+    Compute("4000;27\r\n3000;24\r\n1000;10\r\n3000;20\r\n2000;15\r\n");
+    EXPECT_GT(form->Series1->YValue(2), form->Series1->YValue(3));
+}
+
+TEST_F(DiagramOrder, MaxCurveAndItsMemorisedCopyKeepSpeedsAscending)
+{
+    // Low rows from the top down: the envelope takes them in that order.
+    Compute(WorkedExampleFile({4, 3, 2, 1, 0, 5, 6, 7, 8, 9, 10}), true);
+    DiagramInput in;
+    in.reg = Lines(form->meReg);
+    in.pow = Lines(form->mePow);
+    for (QLineEdit* e : form->DiagramGearEdits()) in.gearTexts << e->text();
+    in.unit = DiagramPowerUnit::KW;
+    in.max = true;
+    in.c = RoadLoadConstants;
+    DiagramView computed;
+    ComputeDiagram(in, computed);
+    std::vector<QPointF> made = computed.series[7];
+    ASSERT_FALSE(std::is_sorted(made.begin(), made.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+    std::stable_sort(made.begin(), made.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    EXPECT_EQ(PointsOf(form->Series8), made);
+    form->Button38->click();
+    EXPECT_EQ(PointsOf(form->Series9), made);
+}
+
+// ---- graduations ----------------------------------------------------------------
+
+TEST_F(DiagramTab, AWiderScaleNeverLaysOutThousandsOfGraduations)
+{
+    FillWorkedExample();
+    form->Button28->click();
+    form->PageControl1->setCurrentWidget(form->TabSheet9);
+    vcl::SetTabVisible(form->PageControl1, form->TabSheet9, true);
+    form->show();
+    QApplication::processEvents();
+    form->Chart1->Refresh();
+    GraduationProbe probe(form->Chart1);
+    // A narrow scale, then one a thousand times wider, then automatic again.
+    form->cbAE->setChecked(false);
+    const char* widths[][4] = {{"0", "20", "-1", "2"}, {"0", "100000", "-1000", "7,5"}, {"0", "200", "-1", "7,5"}};
+    for (const auto& w : widths) {
+        form->Edit10->setText(w[0]);
+        form->Edit11->setText(w[1]);
+        form->Edit12->setText(w[2]);
+        form->Edit13->setText(w[3]);
+        form->cbAEClick(form->cbAE);
+        form->Chart1->Refresh();
+        QApplication::processEvents();
+        EXPECT_LE(probe.Most(), 50) << w[1] << ": " << probe.Worst();
+    }
+    EXPECT_EQ(form->Chart1->BottomAxis().VisibleMaximum(), 200.0);
+    EXPECT_GE(GraduationsOf(form->Chart1->BottomAxis().Axis()), 2);
+    form->cbAE->setChecked(true);
+    form->cbAEClick(form->cbAE);
+    form->Chart1->Refresh();
+    EXPECT_LE(probe.Most(), 50) << probe.Worst();
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/chart.h"
+#include "support/graduation_probe.h"
 
 using namespace vcl;
 
@@ -331,4 +333,171 @@ TEST(Chart, GraduationLabelsAreDrawn)
         for (int y = static_cast<int>(plot.top()); y < static_cast<int>(plot.bottom()); ++y)
             if (qGray(img.pixel(x, y)) < 100) ++dark;
     EXPECT_GT(dark, 20);
+}
+
+// ---- graduations ---------------------------------------------------------------
+
+struct GraduationCase {
+    const char* name;
+    std::function<void(TChart&)> setUp;
+    std::function<void(TChart&, const std::function<void()>&)> feed;   // calls back after each change
+};
+
+// Axes as the boost graph sets them: round graduations and round bounds.
+void RoundAxes(TChart& chart)
+{
+    for (TChartAxis* axis : {&chart.BottomAxis(), &chart.LeftAxis(), &chart.RightAxis()}) {
+        axis->SetRoundGraduations(true);
+        axis->SetRoundBounds(true);
+    }
+    chart.AddSeries("Series1", QStringLiteral("RPM"), TChartSeries::Kind::Line)->SetKeepXAscending(true);
+}
+
+// An idle engine for ten seconds, then the given speeds, four points a second.
+std::function<void(TChart&, const std::function<void()>&)> IdleThen(std::vector<double> rpms, double idle = 800)
+{
+    return [rpms, idle](TChart& chart, const std::function<void()>& after) {
+        TChartSeries* s = chart.Series(0);
+        double t = 0;
+        for (int i = 0; i < 40; ++i, t += 0.25) {
+            s->AddXY(t, idle);
+            after();
+        }
+        for (double rpm : rpms) {
+            s->AddXY(t, rpm);
+            after();
+            t += 0.25;
+        }
+    };
+}
+
+TEST(ChartGraduations, NoSequenceOfPointsLaysOutMoreThanAFewDozen)
+{
+    std::vector<double> ramp;
+    for (double r = 1200; r <= 6000; r += 40) ramp.push_back(r);
+    std::vector<double> strayThenRamp{6599};
+    strayThenRamp.insert(strayThenRamp.end(), ramp.begin(), ramp.end());
+    const GraduationCase cases[] = {
+        {"step 800 to 5000 rpm", RoundAxes, IdleThen({5000, 5000, 5000})},
+        {"step 800 to 3000 rpm", RoundAxes, IdleThen({3000, 3000})},
+        {"a stray 6599 rpm ahead of a ramp", RoundAxes, IdleThen(strayThenRamp, 1200)},
+        {"steps up and down", RoundAxes, IdleThen({800.5, 6000, 801, 7999, 800, 800.25, 5000})},
+        {"a second pass among the old points", RoundAxes,
+         [](TChart& chart, const std::function<void()>& after) {
+             TChartSeries* s = chart.Series(0);
+             for (int i = 0; i < 2400; ++i) s->AddXY(i * 0.25, 800);
+             after();
+             for (int i = 0; i < 40; ++i) {
+                 s->AddXY(i * 0.25 + 0.1, i % 2 ? 800 : 5000);
+                 after();
+             }
+         }},
+        {"a step on a right axis", [](TChart& chart) {
+             RoundAxes(chart);
+             chart.Series(0)->SetVerticalAxis(TAxisSide::Right);
+         },
+         IdleThen({-70, 1480, 0.5}, -70)},
+        {"speeds in km/h, then engine speeds on a bottom axis of increment 10",
+         [](TChart& chart) {
+             chart.BottomAxis().SetIncrement(10);
+             chart.LeftAxis().SetRoundGraduations(true);
+             chart.AddSeries("Series1", QStringLiteral("1ère"));
+         },
+         [](TChart& chart, const std::function<void()>& after) {
+             TChartSeries* s = chart.Series(0);
+             for (int v = 10; v <= 50; v += 4) s->AddXY(v, 4.0 - v * 0.05);
+             after();
+             s->Clear();
+             for (int rpm = 2200; rpm <= 6500; rpm += 20) {
+                 s->AddXY(rpm, 60 + rpm * 0.01);
+                 after();
+             }
+         }},
+        {"accelerations close together, then a large one",
+         [](TChart& chart) {
+             chart.LeftAxis().SetRoundGraduations(true);
+             chart.AddSeries("Series1", QStringLiteral("a"));
+         },
+         [](TChart& chart, const std::function<void()>& after) {
+             TChartSeries* s = chart.Series(0);
+             s->AddXY(0, 0.5);
+             s->AddXY(1, 0.5001);
+             after();
+             s->AddXY(2, 5000);
+             after();
+         }},
+        {"fixed bounds widened with their increment",
+         [](TChart& chart) {
+             chart.AddSeries("Series1", QStringLiteral("a"))->AddXY(10, 1);
+             chart.BottomAxis().SetAutomatic(false);
+             chart.BottomAxis().SetMinMax(20, 21);
+             chart.BottomAxis().SetIncrement(0.05);
+         },
+         [](TChart& chart, const std::function<void()>& after) {
+             after();
+             chart.BottomAxis().SetMinMax(0, 100000);
+             chart.BottomAxis().SetIncrement(5000);
+             after();
+             chart.BottomAxis().SetIncrement(1);
+             after();
+         }},
+        {"points far from zero with a tiny spread",
+         [](TChart& chart) {
+             chart.LeftAxis().SetRoundGraduations(true);
+             chart.AddSeries("Series1", QStringLiteral("a"));
+         },
+         [](TChart& chart, const std::function<void()>& after) {
+             chart.Series(0)->AddXY(0, 1e18);
+             chart.Series(0)->AddXY(1, 1e18 + 256);
+             after();
+         }},
+    };
+    for (const GraduationCase& c : cases) {
+        TChart chart(nullptr, "Chart1");
+        chart.resize(630, 380);
+        c.setUp(chart);
+        chart.show();
+        QCoreApplication::processEvents();
+        chart.Refresh();
+        GraduationProbe probe(&chart);
+        c.feed(chart, [&] {
+            chart.Refresh();
+            QCoreApplication::processEvents();
+        });
+        EXPECT_LE(probe.Most(), 50) << c.name << ": " << probe.Worst();
+        // The settings at the end still give graduations.
+        for (TChartAxis* axis : {&chart.BottomAxis(), &chart.LeftAxis()})
+            EXPECT_GE(GraduationsOf(axis->Axis()), 2) << c.name;
+    }
+}
+
+TEST(ChartGraduations, UndoingADeepZoomLaysOutAFewDozen)
+{
+    TChart chart(nullptr, "Chart1");
+    chart.resize(630, 380);
+    RoundAxes(chart);
+    TChartSeries* s = chart.Series(0);
+    for (int i = 0; i < 3600 * 4; ++i) s->AddXY(i * 0.25, 800 + (i % 400) * 10);
+    chart.show();
+    QCoreApplication::processEvents();
+    chart.Refresh();
+    const double whole = chart.BottomAxis().VisibleMaximum();
+    const double step = chart.BottomAxis().Axis()->tickInterval();
+    ASSERT_EQ(whole, 4000.0);
+    // Zoom into a few pixels, three times over: a step of a fraction of a
+    // second on the bottom axis, a few rpm on the left.
+    for (int k = 0; k < 3; ++k) {
+        const QRectF plot = chart.Chart()->plotArea();
+        chart.Chart()->zoomIn(QRectF(plot.center(), QSizeF(8, 8)));
+        chart.Refresh();
+    }
+    ASSERT_LT(chart.BottomAxis().VisibleMaximum() - chart.BottomAxis().VisibleMinimum(), 1.0);
+    GraduationProbe probe(&chart);
+    chart.UndoZoom();
+    QCoreApplication::processEvents();
+    EXPECT_LE(probe.Most(), 50) << probe.Worst();
+    EXPECT_FALSE(chart.Zoomed());
+    EXPECT_EQ(chart.BottomAxis().VisibleMaximum(), whole);
+    EXPECT_EQ(chart.BottomAxis().Axis()->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis().Axis()->tickInterval(), step);
 }
