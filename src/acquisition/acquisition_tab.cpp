@@ -161,8 +161,7 @@ void TForm1::btSrpmClick(QObject*)
 
 void TForm1::img1MouseDown(QObject*, int, int, int X, int)
 {
-    Selecting = true;
-    SelectionStartX = X;
+    BeginSelection(UnitSelection, X);
     bvSelec->setVisible(true);
     edSelec->setVisible(true);
     bvSelec->setGeometry(img1->x() + X, bvSelec->y(), 1, bvSelec->height());
@@ -171,16 +170,16 @@ void TForm1::img1MouseDown(QObject*, int, int, int X, int)
 
 void TForm1::img1MouseMove(QObject*, int, int X, int)
 {
-    if (Selecting && X > SelectionStartX) bvSelec->resize(X - SelectionStartX, bvSelec->height());
+    const int width = SelectionDragWidth(UnitSelection, X);
+    if (width >= 0) bvSelec->resize(width, bvSelec->height());
 }
 
 void TForm1::img1MouseUp(QObject*, int, int, int X, int)
 {
-    Selecting = false;
-    if (X > SelectionStartX) bvSelec->resize(X - SelectionStartX, bvSelec->height());
+    const int width = EndSelection(UnitSelection, X);
+    if (width >= 0) bvSelec->resize(width, bvSelec->height());
     const float pxPerSecond = RunPixelsPerSecond(img1->width(), RunSamples.data(), RunSampleCount);
-    SelectionStart = static_cast<float>(vcl::FDiv((bvSelec->x() - img1->x()) - 30, pxPerSecond));
-    SelectionEnd = static_cast<float>(vcl::FDiv(X - 30, pxPerSecond));
+    SetSelectionTimes(UnitSelection, bvSelec->x() - img1->x(), X, pxPerSecond);
     edSelec->setText(SelectionText(SelectionStart, SelectionEnd));
     btExp->setEnabled(true);
     btAffCourbe->setEnabled(true);
@@ -194,7 +193,7 @@ void TForm1::btExpClick(QObject*)
     if (path.isEmpty()) return;
     dialog.fileName = path;
     StatusTrace(QStringLiteral("Démarrage de l'extraction."));
-    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd);
+    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, UnitSelection);
     if (!vcl::WriteFileAtomically(path, text)) {
         // The old file, if any, is left as it was; the user must know the run was not saved.
         vcl::ShowMessage(QStringLiteral("Impossible d'écrire le fichier ") + path);
@@ -206,7 +205,7 @@ void TForm1::btExpClick(QObject*)
 void TForm1::btAffCourbeClick(QObject*)
 {
     cbAcqGraph->setChecked(true);
-    Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd)));
+    Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, UnitSelection)));
     PageControl1->setCurrentWidget(tsPuissance);
     btGraphCClick(btAffCourbe);
     CurveStore.CurveAvailable = true;

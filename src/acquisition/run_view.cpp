@@ -140,6 +140,34 @@ QByteArray RunFileText(const RunSample* samples, int count, float selStart, floa
     return out;
 }
 
+QByteArray RunFileText(const RunSample* samples, int count, const RunSelection& selection)
+{
+    return RunFileText(samples, count, selection.SelectionStart, selection.SelectionEnd);
+}
+
+void BeginSelection(RunSelection& selection, int x)
+{
+    selection.Selecting = true;
+    selection.SelectionStartX = x;
+}
+
+int SelectionDragWidth(const RunSelection& selection, int x)
+{
+    return selection.Selecting && x > selection.SelectionStartX ? x - selection.SelectionStartX : -1;
+}
+
+int EndSelection(RunSelection& selection, int x)
+{
+    selection.Selecting = false;
+    return x > selection.SelectionStartX ? x - selection.SelectionStartX : -1;
+}
+
+void SetSelectionTimes(RunSelection& selection, int boxLeft, int x, float pxPerSecond)
+{
+    selection.SelectionStart = static_cast<float>(vcl::FDiv(boxLeft - 30, pxPerSecond));
+    selection.SelectionEnd = static_cast<float>(vcl::FDiv(x - 30, pxPerSecond));
+}
+
 QString SelectionText(float selStart, float selEnd)
 {
     auto cut = [](float v) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "acquisition/run_selection.h"
 #include "link/link_data.h"
 #include "platform/canvas.h"
 
@@ -38,6 +39,19 @@ private:
 // The RunFile text of the samples whose time lies in [selStart, selEnd], times
 // taken relative to selStart; every line ends with CR LF.
 QByteArray RunFileText(const RunSample* samples, int count, float selStart, float selEnd);
+
+// The RunFile text of the samples the selection holds.
+QByteArray RunFileText(const RunSample* samples, int count, const RunSelection& selection);
+
+// The drag on the run drawing, x in image pixels. BeginSelection starts it at
+// x. SelectionDragWidth is the width the selection box takes while dragging to
+// x, EndSelection stops the drag and gives the width at release; both give -1
+// when the box keeps its width (x not right of the start). SetSelectionTimes
+// turns the box's left edge and x into seconds; the time axis starts 30 pixels in.
+void BeginSelection(RunSelection& selection, int x);
+int SelectionDragWidth(const RunSelection& selection, int x);
+int EndSelection(RunSelection& selection, int x);
+void SetSelectionTimes(RunSelection& selection, int boxLeft, int x, float pxPerSecond);
 
 // The selection as shown in edSelec: both bounds cut to whole milliseconds.
 QString SelectionText(float selStart, float selEnd);

@@ -29,10 +29,11 @@ vcl::TDateTime& AcquisitionStartTime = UnitLinkData.AcquisitionStartTime;
 std::array<RunSample, RunSampleCapacity>& RunSamples = UnitLinkData.RunSamples;
 int& RunSampleCount = UnitLinkData.RunSampleCount;
 float& RunGearSpeedPer1000 = UnitLinkData.RunGearSpeedPer1000;
-bool Selecting = false;
-int SelectionStartX = 0;
-float SelectionStart = 0;
-float SelectionEnd = 0;
+RunSelection UnitSelection;
+bool& Selecting = UnitSelection.Selecting;
+int& SelectionStartX = UnitSelection.SelectionStartX;
+float& SelectionStart = UnitSelection.SelectionStart;
+float& SelectionEnd = UnitSelection.SelectionEnd;
 bool& DiagPollingOn = UnitLinkData.DiagPollingOn;
 PressureUse& PressureMode = UnitLinkData.PressureMode;
 int& LastDecodedPid = UnitLinkData.LastDecodedPid;
@@ -43,9 +44,7 @@ int SimCounter = 0;
 void InitMainUnitGlobals()
 {
     UnitLinkData.Reset();
-    Selecting = false;
-    SelectionStartX = 0;
-    SelectionStart = SelectionEnd = 0;
+    UnitSelection.Reset();
     UnitDashboard.Reset();
     UnitLive.Reset();
     SimCounter = 0;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include "acquisition/run_selection.h"
 #include "link/link_data.h"
 #include "platform/sysutils.h"
 
@@ -33,10 +34,12 @@ extern vcl::TDateTime& AcquisitionStartTime;
 extern std::array<RunSample, RunSampleCapacity>& RunSamples;
 extern int& RunSampleCount;
 extern float& RunGearSpeedPer1000;
-extern bool Selecting;
-extern int SelectionStartX;
-extern float SelectionStart;
-extern float SelectionEnd;
+// The time window chosen on the run drawing (acquisition/run_selection.h).
+extern RunSelection UnitSelection;
+extern bool& Selecting;
+extern int& SelectionStartX;
+extern float& SelectionStart;
+extern float& SelectionEnd;
 extern bool& DiagPollingOn;
 extern PressureUse& PressureMode;
 extern int& LastDecodedPid;

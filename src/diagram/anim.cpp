@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "app/main1.h"
+#include "diagram/diagram_calc.h"
 #include "platform/application.h"
 #include "platform/chart.h"
 #include "platform/services.h"
 
 TForm4* Form4 = nullptr;
-bool AnimationRunning = false;
+bool& AnimationRunning = UnitDiagram.AnimationRunning;
 
 namespace {
 

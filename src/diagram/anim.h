@@ -51,7 +51,7 @@ private:
     long long steps_ = 0;
 };
 
-// A race is in progress: GO sets it, Stop clears it.
-extern bool AnimationRunning;
+// A race is in progress (the diagram's record, diagram/diagram_calc.h).
+extern bool& AnimationRunning;
 
 extern TForm4* Form4;

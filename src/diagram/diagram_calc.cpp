@@ -8,28 +8,32 @@
 
 using vcl::Extended;
 
-float DiagramSpeedTable[DiagramRows][DiagramGears];
-float DiagramAccelTable[DiagramRows][DiagramGears];
-float DiagramGearSpeeds[DiagramGears];
+void DiagramData::Reset()
+{
+    *this = DiagramData();
+}
+
+DiagramData UnitDiagram;
+float (&DiagramSpeedTable)[DiagramRows][DiagramGears] = UnitDiagram.DiagramSpeedTable;
+float (&DiagramAccelTable)[DiagramRows][DiagramGears] = UnitDiagram.DiagramAccelTable;
+float (&DiagramGearSpeeds)[DiagramGears] = UnitDiagram.DiagramGearSpeeds;
 
 void ResetDiagramState()
 {
-    std::fill(&DiagramSpeedTable[0][0], &DiagramSpeedTable[0][0] + DiagramRows * DiagramGears, 0.0f);
-    std::fill(&DiagramAccelTable[0][0], &DiagramAccelTable[0][0] + DiagramRows * DiagramGears, 0.0f);
-    std::fill(DiagramGearSpeeds, DiagramGearSpeeds + DiagramGears, 0.0f);
+    UnitDiagram.Reset();
 }
 
-int FindSpeedRow(float speed, int gear)
+int FindSpeedRow(const DiagramData& d, float speed, int gear)
 {
     for (int i = 0; i < DiagramRows; ++i)
-        if (DiagramSpeedTable[i][gear] >= speed) return i == 0 ? -1 : i + 1;
+        if (d.DiagramSpeedTable[i][gear] >= speed) return i == 0 ? -1 : i + 1;
     return DiagramRows;
 }
 
-SpeedRowFinder::SpeedRowFinder(int gear)
+SpeedRowFinder::SpeedRowFinder(const DiagramData& d, int gear)
 {
-    float m = DiagramSpeedTable[0][gear];
-    for (int i = 0; i < DiagramRows; ++i) runningMax_[i] = m = std::max(m, DiagramSpeedTable[i][gear]);
+    float m = d.DiagramSpeedTable[0][gear];
+    for (int i = 0; i < DiagramRows; ++i) runningMax_[i] = m = std::max(m, d.DiagramSpeedTable[i][gear]);
 }
 
 int SpeedRowFinder::Find(float speed) const
@@ -138,7 +142,7 @@ int DiagramGearCount(const QStringList& gearTexts)
     return DiagramGears;
 }
 
-void ComputeDiagram(const DiagramInput& in, DiagramView& view)
+void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d)
 {
     const int R = static_cast<int>(in.reg.size());
     // The tables hold DiagramRows rows; longer data is refused before anything changes.
@@ -167,15 +171,15 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
         DiagramPoints& curve = view.series[g];
         curve.clear();
         opti.clear();
-        DiagramGearSpeeds[g] = Single(vcl::StrToFloat(in.gearTexts[g]));
+        d.DiagramGearSpeeds[g] = Single(vcl::StrToFloat(in.gearTexts[g]));
         shift[g] = 0;
         bool leading = true;
         std::unique_ptr<SpeedRowFinder> next;
-        if (g < N - 1) next.reset(new SpeedRowFinder(g + 1));
+        if (g < N - 1) next.reset(new SpeedRowFinder(d, g + 1));
         for (int i = 0; i < R; ++i) {
             const Extended rpm = AtLine(i, [&] { return rpms[i]; });
-            const float v = AtLine(i, [&] { return Single(rpm * 0.001L * DiagramGearSpeeds[g] * (1.0L / 3.6L)); });
-            DiagramSpeedTable[i][g] = v;
+            const float v = AtLine(i, [&] { return Single(rpm * 0.001L * d.DiagramGearSpeeds[g] * (1.0L / 3.6L)); });
+            d.DiagramSpeedTable[i][g] = v;
             const Extended pw = AtLine(i, [&] {
                 const Extended x = values[i];
                 Extended p = x;  // kW
@@ -186,21 +190,21 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
             if (pw > pmax) pmax = pw;
             // A standing car has no acceleration from power: the row gives no point.
             if (v == 0) {
-                DiagramAccelTable[i][g] = 0;
+                d.DiagramAccelTable[i][g] = 0;
                 continue;
             }
             // A zero mass fails every row alike: that error is the vehicle's, not the line's.
             const Extended perMass = vcl::FDiv(pw, c.m);
             const Extended resistance = Resistance(in, v);
             float a = AtLine(i, [&] { return Single(vcl::FDiv(perMass, v) - resistance); });
-            DiagramAccelTable[i][g] = a;
+            d.DiagramAccelTable[i][g] = a;
             if (leading) {
                 if (a <= 0) continue;
                 leading = false;
             }
             if (in.kmhPerSecond) {
                 a = AtLine(i, [&] { return Single(a * 3.6L); });
-                DiagramAccelTable[i][g] = a;
+                d.DiagramAccelTable[i][g] = a;
             }
             const float speed = AtLine(i, [&] { return Single(v * 3.6L); });
             curve.emplace_back(speed, a);
@@ -214,7 +218,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
             } else {
                 const int k = next->Find(v);
                 // Past the rows of this computation, the next gear's last row stands in.
-                const float next = k == -1 ? 0.0f : DiagramAccelTable[std::min(k, R - 1)][g + 1];
+                const float next = k == -1 ? 0.0f : d.DiagramAccelTable[std::min(k, R - 1)][g + 1];
                 if (shift[g] == 0) {
                     if (next > a) shift[g] = speed;
                 } else if (next < a) {
@@ -222,7 +226,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
                 }
             }
         }
-        if (shift[g] == 0) shift[g] = Single(DiagramSpeedTable[R - 1][g] * 3.6L);
+        if (shift[g] == 0) shift[g] = Single(d.DiagramSpeedTable[R - 1][g] * 3.6L);
     }
 
     for (int g = N; g < DiagramGears; ++g) view.series[g].clear();
@@ -233,14 +237,14 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
         float low = 0;
         for (int g = 0; g < N; ++g) {
             for (int i = 0; i < R; ++i) {
-                if (DiagramSpeedTable[i][g] == 0) continue;
-                const float s = Single(DiagramSpeedTable[i][g] * 3.6L);
+                if (d.DiagramSpeedTable[i][g] == 0) continue;
+                const float s = Single(d.DiagramSpeedTable[i][g] * 3.6L);
                 if (s < low) continue;
                 if (s >= shift[g]) {
                     low = shift[g];
                     break;
                 }
-                maxCurve.emplace_back(s, DiagramAccelTable[i][g]);
+                maxCurve.emplace_back(s, d.DiagramAccelTable[i][g]);
                 if (i == R - 1) low = shift[g];
             }
         }
@@ -254,7 +258,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view)
         const Extended best = vcl::Trunc(MaxY(view.series[k - 1]) * 100.0L) * 0.01L;
         view.res << vcl::IntToStr(k) + QStringLiteral("°: ") + vcl::FloatToStr(best) + unit;
         const float s = shift[k - 1];
-        const QString rpm = vcl::IntToStr(vcl::Trunc(vcl::FDiv(s, DiagramGearSpeeds[k - 1]) * 1000.0L));
+        const QString rpm = vcl::IntToStr(vcl::Trunc(vcl::FDiv(s, d.DiagramGearSpeeds[k - 1]) * 1000.0L));
         if (k < N) {
             view.pas << vcl::IntToStr(k) + QStringLiteral("->") + vcl::IntToStr(k + 1) + QStringLiteral(" : ") +
                             vcl::IntToStr(vcl::Trunc(s)) + QStringLiteral("km/h (") + rpm + QStringLiteral("rpm)");
@@ -303,7 +307,7 @@ OvertakingCheck CheckOvertaking(const QString& startText, const QString& targetT
     return OvertakingCheck::Ok;
 }
 
-double OvertakingTime(const OvertakingSetup& setup, const QStringList& reg, const QStringList& gearTexts)
+double OvertakingTime(const DiagramData& d, const OvertakingSetup& setup, const QStringList& reg, const QStringList& gearTexts)
 {
     const int g = setup.gear - 1;
     const int rows = std::min(static_cast<int>(reg.size()), DiagramRows);
@@ -322,7 +326,7 @@ double OvertakingTime(const OvertakingSetup& setup, const QStringList& reg, cons
         }
         // The row's own acceleration: the gear's curve leaves out its leading
         // rows, so its point j need not be row j.
-        const double a = DiagramAccelTable[j][g];
+        const double a = d.DiagramAccelTable[j][g];
         v = v + a * dt * 3.6;
         t = t + dt;
     }

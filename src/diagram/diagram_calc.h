@@ -13,23 +13,37 @@
 constexpr int DiagramRows = 1024;
 constexpr int DiagramGears = 6;
 
-// Road speed (m/s) and acceleration of row i in gear g+1, kept between computations.
-extern float DiagramSpeedTable[DiagramRows][DiagramGears];
-extern float DiagramAccelTable[DiagramRows][DiagramGears];
-// km/h at 1000 rpm of each gear as used by the last computation.
-extern float DiagramGearSpeeds[DiagramGears];
+// The diagram's state kept between computations: the tables the overtaking
+// time reads, and whether a drag race is running.
+struct DiagramData {
+    // Road speed (m/s) and acceleration of row i in gear g+1.
+    float DiagramSpeedTable[DiagramRows][DiagramGears] = {};
+    float DiagramAccelTable[DiagramRows][DiagramGears] = {};
+    // km/h at 1000 rpm of each gear as used by the last computation.
+    float DiagramGearSpeeds[DiagramGears] = {};
+    // A race is in progress: GO sets it, Stop clears it.
+    bool AnimationRunning = false;
+
+    void Reset();
+};
+
+// The main window's diagram; the unit's names are references into it.
+extern DiagramData UnitDiagram;
+extern float (&DiagramSpeedTable)[DiagramRows][DiagramGears];
+extern float (&DiagramAccelTable)[DiagramRows][DiagramGears];
+extern float (&DiagramGearSpeeds)[DiagramGears];
 // Back to the values at program start (tests).
 void ResetDiagramState();
 
 // The row after the first row of gear column `gear` whose speed reaches `speed`
 // (m/s); -1 when that row is row 0, DiagramRows when no row reaches it.
-int FindSpeedRow(float speed, int gear);
+int FindSpeedRow(const DiagramData& d, float speed, int gear);
 
 // The same search for many speeds on one column that does not change meanwhile:
 // a binary search on the column's running maximum.
 class SpeedRowFinder {
 public:
-    explicit SpeedRowFinder(int gear);
+    SpeedRowFinder(const DiagramData& d, int gear);
     int Find(float speed) const;
 private:
     float runningMax_[DiagramRows];
@@ -81,14 +95,14 @@ struct DiagramView {
 // Number of gears in use: those before the first edit reading exactly "0".
 int DiagramGearCount(const QStringList& gearTexts);
 
-// "Calculer". Raises the conversion error for a bad number (what was computed
+// "Calculer", into the tables of d. Raises the conversion error for a bad number (what was computed
 // until then stays in the tables and in view), the floating-point error for a
 // zero mass or gear speed, and refuses more than DiagramRows lines outright.
 // A line's engine speed of zero or below is refused where it is first read,
 // as a bad number is ("régime nul ou négatif"). An error met on a line names
 // it: "ligne N : " and the message, N counted from 1 as in the memos, which
 // hold a value file line for line.
-void ComputeDiagram(const DiagramInput& in, DiagramView& view);
+void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d);
 
 // --- overtaking time --------------------------------------------------------------
 
@@ -110,7 +124,7 @@ OvertakingCheck CheckOvertaking(const QString& startText, const QString& targetT
 
 // Time in seconds (at most 60 and a step) to go from the start to the target
 // speed in the gear, at full throttle, on the diagram just computed in m/s².
-double OvertakingTime(const OvertakingSetup& setup, const QStringList& reg, const QStringList& gearTexts);
+double OvertakingTime(const DiagramData& d, const OvertakingSetup& setup, const QStringList& reg, const QStringList& gearTexts);
 
 // The caption of lbResRepr: the time truncated to tenths, then "s".
 QString OvertakingCaption(double t);

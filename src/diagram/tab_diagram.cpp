@@ -354,7 +354,7 @@ void TForm1::Button28Click(QObject*)
         if (view.vmaxWritten && Form4) Form4->CurrentVmax = view.vmax;
     };
     try {
-        ComputeDiagram(in, view);
+        ComputeDiagram(in, view, UnitDiagram);
     } catch (...) {
         show();
         throw;
@@ -412,7 +412,7 @@ void TForm1::Button34Click(QObject*)
     Button28Click(Button34);
     gearTexts.clear();
     for (QLineEdit* e : DiagramGearEdits()) gearTexts << e->text();
-    lbResRepr->setText(OvertakingCaption(OvertakingTime(setup, DataLines(meReg), gearTexts)));
+    lbResRepr->setText(OvertakingCaption(OvertakingTime(UnitDiagram, setup, DataLines(meReg), gearTexts)));
 }
 
 void TForm1::Button38Click(QObject*)

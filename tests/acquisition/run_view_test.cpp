@@ -253,3 +253,70 @@ TEST_F(PainterMatchesFullDrawing, AnyOtherChangeRedrawsEverything)
 }
 
 } // namespace
+
+// The selection record, driven as the drawing's mouse handlers drive it.
+namespace {
+
+struct DragCase {
+    const char* name;
+    int down, move, up;
+    int moveWidth, upWidth;   // -1: the box keeps its width
+};
+
+class SelectionDrag : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(SelectionDrag, WidthFollowsOnlyRightwardDrags)
+{
+    const DragCase& c = GetParam();
+    RunSelection sel;
+    sel.SelectionStart = 5.0f;   // an earlier window stays until the release
+    BeginSelection(sel, c.down);
+    EXPECT_TRUE(sel.Selecting);
+    EXPECT_EQ(sel.SelectionStartX, c.down);
+    EXPECT_EQ(SelectionDragWidth(sel, c.move), c.moveWidth) << c.name;
+    EXPECT_FLOAT_EQ(sel.SelectionStart, 5.0f);
+    EXPECT_EQ(EndSelection(sel, c.up), c.upWidth) << c.name;
+    EXPECT_FALSE(sel.Selecting);
+    // Once released, moving the mouse no longer drags.
+    EXPECT_EQ(SelectionDragWidth(sel, c.down + 50), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectionDrag,
+                         ::testing::Values(DragCase{"right", 67, 140, 177, 73, 110},
+                                           DragCase{"left", 214, 50, 30, -1, -1},
+                                           DragCase{"same pixel", 100, 100, 100, -1, -1},
+                                           DragCase{"one pixel", 100, 101, 101, 1, 1}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n) if (ch == ' ') ch = '_';
+                             return n;
+                         });
+
+TEST(SelectionTimes, PixelsBecomeSecondsFromTheAxisOrigin)
+{
+    RunSelection sel;
+    SetSelectionTimes(sel, 67, 177, 36.9f);
+    EXPECT_FLOAT_EQ(sel.SelectionStart, static_cast<float>(37 / static_cast<long double>(36.9f)));
+    EXPECT_FLOAT_EQ(sel.SelectionEnd, static_cast<float>(147 / static_cast<long double>(36.9f)));
+    // Left of the axis origin the bound is negative; a reversed drag gives a reversed window.
+    SetSelectionTimes(sel, 214, 10, 369.0f);
+    EXPECT_FLOAT_EQ(sel.SelectionStart, static_cast<float>(184 / 369.0L));
+    EXPECT_FLOAT_EQ(sel.SelectionEnd, static_cast<float>(-20 / 369.0L));
+    EXPECT_LT(sel.SelectionEnd, sel.SelectionStart);
+}
+
+TEST(SelectionTimes, RunFileTextTakesTheRecordsWindow)
+{
+    const RunSample samples[] = {{0.25f, 1000}, {0.5f, 2000}, {1.75f, 3250}};
+    RunSelection sel;
+    sel.SelectionStart = 0.5f;
+    sel.SelectionEnd = 1.75f;
+    EXPECT_EQ(RunFileText(samples, 3, sel), RunFileText(samples, 3, 0.5f, 1.75f));
+    EXPECT_EQ(RunFileText(samples, 3, sel), QByteArray("0;2000\r\n1,25;3250\r\n"));
+    sel.Reset();
+    EXPECT_FALSE(sel.Selecting);
+    EXPECT_EQ(sel.SelectionStartX, 0);
+    EXPECT_EQ(RunFileText(samples, 3, sel), QByteArray());
+}
+
+}  // namespace
