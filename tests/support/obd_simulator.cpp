@@ -115,8 +115,13 @@ void ObdSimulator::SetPidBytes(int pid, const QByteArray& bytes)
 
 double ObdSimulator::Seconds() const
 {
+    if (step_ > 0) return static_cast<double>(commandsSeen_.load()) * step_;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
+
+void ObdSimulator::UseStepTime(double secondsPerCommand) { step_ = secondsPerCommand; }
+
+void ObdSimulator::Tick() { ++commandsSeen_; }
 
 QByteArray ObdSimulator::ModeOneBytes(int pid) const
 {
@@ -208,6 +213,12 @@ void ObdSimulator::SetFlood(bool on)
     flood_ = on;
 }
 
+void ObdSimulator::ForgetHalfDoneRequest()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    forget_ = true;
+}
+
 void ObdSimulator::Vanish()
 {
     {
@@ -253,8 +264,8 @@ int ObdSimulator::LineBaudRate() const
 
 int ObdSimulator::Rpm() const
 {
+    const double seconds = Seconds();
     std::lock_guard<std::mutex> lock(mutex_);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double rpm = profile_ ? profile_(seconds) : 1726.0;
     return static_cast<int>(std::lround(rpm));
 }
@@ -314,6 +325,7 @@ void ObdSimulator::HandleByte(unsigned char b)
 
 void ObdSimulator::HandleElmLine(QByteArray line)
 {
+    Tick();
     QByteArray queued;
     bool silent = false;
     {
@@ -389,6 +401,8 @@ void ObdSimulator::HandleMobyByte(unsigned char b)
     unsigned char b1 = 0, b2 = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (forget_) mobyStage_ = 0;
+        forget_ = false;
         silent = silent_;
         refuse = refuse_;
         b1 = protoB1_;
@@ -398,11 +412,7 @@ void ObdSimulator::HandleMobyByte(unsigned char b)
             queued_.pop_front();
         }
     }
-    // A request left half-way is forgotten after a while, as the interface
-    // gives up waiting for its mode and PID bytes.
-    const auto now = std::chrono::steady_clock::now();
-    if (mobyStage_ != 0 && now - mobyStageTime_ > std::chrono::milliseconds(300)) mobyStage_ = 0;
-    mobyStageTime_ = now;
+    if (mobyStage_ == 0 && (b == 0x05 || b == 0x02)) Tick();
     switch (mobyStage_) {
     case 0:
         if (!queued.isNull()) {
