@@ -11,6 +11,7 @@
 #include "diagram/anim.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include "vehicle/bvget.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheLoopWhileOtherWindowsAreOpen)
     race.show();
     QTimer::singleShot(0, form.get(), [this] { form->close(); });
     // Without the main window's close ending it, the loop would run on.
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(kSafetyNetMs, qApp, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(form->isVisible());
 }
