@@ -4,6 +4,7 @@
 #include "curves/run_loader.h"
 #include "power_fixture.h"
 #include "vehicle/profile_file.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
     form->PageControl1->setCurrentWidget(form->TabSheet9);
     form->show();
     form->Chart1->Refresh();
-    ASSERT_TRUE(form->grab().save("/tmp/raw_points_chart.png"));
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("raw_points_chart.png"))));
 }
 
 TEST_F(PowerTab, EightClicksHoldSevenCurves)

@@ -16,6 +16,7 @@
 #include "platform/canvas.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST_F(DiagramTab, CalculerFillsChartResultsAndTopSpeed)
     form->show();
     form->Chart1->Refresh();
     QApplication::processEvents();
-    form->grab().save("/tmp/diagram_tab.png");
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("diagram_tab.png"))));
 }
 
 TEST_F(DiagramTab, ConversionErrorKeepsWhatWasComputed)
