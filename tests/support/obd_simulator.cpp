@@ -225,8 +225,10 @@ void ObdSimulator::Vanish()
         std::lock_guard<std::mutex> lock(mutex_);
         vanish_ = true;
     }
-    // Wait until the thread has closed the line.
-    for (int i = 0; i < 2000 && running_; ++i) {
+    // Wait until the thread has closed the line; a busy machine may keep it
+    // waiting for seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running_ && std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (master_ < 0) return;
