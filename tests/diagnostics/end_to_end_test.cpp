@@ -190,7 +190,8 @@ TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
 
 TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
 {
-    Start(ObdSimulator::Mode::Elm327);
+    // Step time: the points' times are those of the replies, not of the wall clock.
+    Start(ObdSimulator::Mode::Elm327, 0.05);
     form->Button31->click();
     ASSERT_TRUE(graph->isVisible());
     ASSERT_TRUE(WaitUntil([&] { return graph->Series1->Count() >= 50 && graph->Series2->Count() >= 50; }));

@@ -1,4 +1,5 @@
 #include "obd_simulator.h"
+#include "wait_until.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -227,7 +228,7 @@ void ObdSimulator::Vanish()
     }
     // Wait until the thread has closed the line; a busy machine may keep it
     // waiting for seconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyNetMs);
     while (running_ && std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -11,9 +11,11 @@
 
 #include "platform/application.h"
 
-// Long enough for any event on a loaded machine; short enough that a test
-// which waits for something that never comes still ends within its time-out.
-constexpr int kSafetyNetMs = 60000;
+// Long enough for any event on a loaded machine (a sanitized chart drawing
+// fifty points took over a minute with the processors shared five ways);
+// short enough that a test which waits for something that never comes still
+// ends within its CTest time-out.
+constexpr int kSafetyNetMs = 300000;
 
 inline bool WaitUntil(const std::function<bool()>& cond, int ms = kSafetyNetMs)
 {
