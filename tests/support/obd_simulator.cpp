@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,19 @@ namespace {
 QByteArray Hex2(int v)
 {
     return QByteArray::number(v & 0xFF, 16).rightJustified(2, '0').toUpper();
+}
+
+// The kernel hands a pseudo-terminal's number out again as soon as its last
+// descriptor closes. A test program running beside this one must not be given
+// the number while the port on it here, closing, still holds the device's
+// lock file (it closes the device first, then drops the lock): so the slave
+// end of a stopped simulator stays open until this program ends.
+void KeepUntilExit(int fd)
+{
+    static std::mutex mutex;
+    static std::vector<int> kept;
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.push_back(fd);
 }
 
 int SpeedToInt(speed_t s)
@@ -57,7 +71,8 @@ bool ObdSimulator::Start()
     // Never block on a line nobody reads.
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     // Keep one slave descriptor open so that the line exists between the
-    // program's openings; it is never read.
+    // program's openings, and its number stays ours (see KeepUntilExit); it
+    // is never read.
     slaveKeep_ = ::open(name, O_RDWR | O_NOCTTY);
     // A serial line carries bytes as they are: no echo, no translation.
     termios tio{};
@@ -78,7 +93,7 @@ void ObdSimulator::Stop()
     running_ = false;
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) ::close(master_);
-    if (slaveKeep_ >= 0) ::close(slaveKeep_);
+    if (slaveKeep_ >= 0) KeepUntilExit(slaveKeep_);
     master_ = slaveKeep_ = -1;
 }
 
@@ -287,7 +302,7 @@ void ObdSimulator::Run()
         if (vanish) {
             std::lock_guard<std::mutex> lock(mutex_);
             ::close(master_);
-            if (slaveKeep_ >= 0) ::close(slaveKeep_);
+            if (slaveKeep_ >= 0) KeepUntilExit(slaveKeep_);
             master_ = slaveKeep_ = -1;
             return;
         }
