@@ -1,12 +1,8 @@
 // A full-throttle run from an emulated car: the interface simulator answers
 // over a pseudo-terminal, the run is recorded between the thresholds, a window
 // is dragged on the view and exported, and the file is read back.
-#include <QElapsedTimer>
-#include <QTextBlock>
 #include <QMouseEvent>
-#include <QThread>
 #include <atomic>
-#include <chrono>
 
 #include "acq_fixture.h"
 #include "link/comport.h"
@@ -49,10 +45,14 @@ protected:
 
 TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
 {
-    // Idle at 900 rpm until the recording is armed, then full throttle at 3000 rpm/s.
+    // Idle at 900 rpm until the recording is armed, then full throttle at
+    // 3000 rpm/s. The simulator's time moves on 10 ms at every request and the
+    // program reads its clock from it: the n-th request after arming is
+    // answered 30n rpm higher, at exactly 10n ms, however busy the machine is.
     std::atomic<double> armedAt{1e9};
     sim = std::make_unique<ObdSimulator>(ObdSimulator::Mode::Elm327);
-    const auto simStart = std::chrono::steady_clock::now();
+    sim->UseStepTime(0.01);
+    SimulatorClock clock(*sim);
     sim->SetRpmProfile([&armedAt](double s) { return s < armedAt ? 900.0 : 900.0 + 3000.0 * (s - armedAt); });
     ASSERT_TRUE(sim->Start());
     ASSERT_TRUE(ConnectElm327(*form, *sim));
@@ -66,17 +66,21 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     form->edRv3->setText(QStringLiteral("31,5"));
     form->edRstart->setText(QStringLiteral("1500"));
     form->edRstop->setText(QStringLiteral("3500"));
-    armedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - simStart).count();
+    armedAt = sim->Seconds();
     form->btWrpm->click();
     EXPECT_FLOAT_EQ(RunGearSpeedPer1000, 31.5f);
     ASSERT_TRUE(WaitUntil([] { return !RpmViewOn; }));
     EXPECT_FALSE(Acquiring);
     EXPECT_TRUE(form->btRrpm->isEnabled());
 
-    // The run lies between the thresholds, in time order, from about 0 s.
-    ASSERT_GT(RunSampleCount, 20);
-    EXPECT_LT(RunSamples[0].Time, 0.05f);
+    // The run lies between the thresholds, in time order, from 0 s: the
+    // first reply above 1500 rpm is the 21st (1530 rpm), the last below
+    // 3500 rpm the 86th (3480 rpm), one sample every 10 ms.
+    ASSERT_EQ(RunSampleCount, 66);
+    EXPECT_EQ(RunSamples[0].Time, 0.0f);
     for (int i = 0; i < RunSampleCount; ++i) {
+        EXPECT_EQ(RunSamples[i].Rpm, 1530.0f + 30.0f * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(RunSamples[i].Time, static_cast<float>(i / 100.0)) << i;
         EXPECT_GT(RunSamples[i].Rpm, 1500.0f) << i;
         EXPECT_LE(RunSamples[i].Rpm, 3500.0f) << i;
         if (i > 0) {
@@ -124,7 +128,8 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
         EXPECT_EQ(line, expected) << "line " << k;
     }
     EXPECT_EQ(k, lines.size());
-    EXPECT_GT(k, 5);
+    // The window from 0,098 s to 0,450 s holds the samples at 0,10 to 0,44 s.
+    EXPECT_EQ(k, 35);
     // Times restart near 0 at the window's start.
     const QList<QByteArray> first = lines.first().split(';');
     EXPECT_LT(vcl::StrToFloat(QString::fromLatin1(first[0]).remove(QLatin1Char('\r'))), 0.05L);

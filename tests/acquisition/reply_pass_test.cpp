@@ -7,6 +7,7 @@
 #include "link/comport.h"
 #include "platform/application.h"
 #include "support/obd_simulator.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(ReplyPass, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmission)
     auto waitFor = [&](int bytes) {
         QElapsedTimer t;
         t.start();
-        while (sim.Received().size() < bytes && t.elapsed() < 3000) {
+        while (sim.Received().size() < bytes && t.elapsed() < kSafetyNetMs) {
             vcl::TApplication::ProcessMessages();
             QThread::msleep(2);
         }

@@ -11,6 +11,7 @@
 #include "platform/application.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         EXPECT_TRUE(form->Timer1->Enabled());
         QElapsedTimer t;
         t.start();
-        while (form->Timer1->Enabled() && t.elapsed() < 10000) {
+        while (form->Timer1->Enabled() && t.elapsed() < kSafetyNetMs) {
             vcl::TApplication::ProcessMessages();
             QThread::msleep(1);
         }

@@ -12,6 +12,7 @@
 #include "diagram/anim.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include "vehicle/bvget.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheLoopWhileOtherWindowsAreOpen)
     // Without the main window's close ending it, the loop would run on. The
     // guard dies with the test, so it never ends a later test's loop.
     QObject guard;
-    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(kSafetyNetMs, &guard, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(form->isVisible());
 }

@@ -12,6 +12,8 @@
 #include "platform/sysutils.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
+#include "support/screenshot.h"
 
 using ostrabe::TForm1;
 
@@ -357,7 +359,7 @@ TEST_F(Assistant, QuitClosesTheOnlyWindowAndEndsTheLoop)
     f.show();
     QTimer::singleShot(0, &f, [&f] { f.Button6->click(); });
     QObject guard;   // dies with the test, so it never ends a later test's loop
-    QTimer::singleShot(5000, &guard, [] { QCoreApplication::exit(7); });   // the loop did not end
+    QTimer::singleShot(kSafetyNetMs, &guard, [] { QCoreApplication::exit(7); });   // the loop did not end
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(f.isVisible());
 }
@@ -448,7 +450,7 @@ TEST_F(Assistant, WindowFrameNamesAndLayout)
     Choose(f.cb1, QStringLiteral("Renault"));
     Choose(f.cb2, QStringLiteral("Clio III 1.5 dCi"));
     f.show();
-    EXPECT_TRUE(f.grab().save(QStringLiteral("/tmp/ostrabe_window.png")));
+    EXPECT_TRUE(ShotSaved(f.grab().toImage(), folder.Path(QStringLiteral("ostrabe_window.png"))));
 }
 
 TEST_F(Assistant, UnreadableIndexEndsWindowCreation)

@@ -12,6 +12,7 @@
 #include "power_fixture.h"
 #include "support/graduation_probe.h"
 #include "vehicle/profile_file.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
     form->PageControl1->setCurrentWidget(form->TabSheet9);
     form->show();
     form->Chart1->Refresh();
-    ASSERT_TRUE(form->grab().save("/tmp/raw_points_chart.png"));
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("raw_points_chart.png"))));
 }
 
 TEST_F(PowerTab, NoisyRawPointsKeepEngineSpeedsAscending)

@@ -4,6 +4,7 @@
 #include "curves/curve_draw.h"
 #include "curves/curve_export.h"
 #include "power_fixture.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(PowerTab, SevenOverlaidCurvesAsTheUserSeesThem)
     vcl::SetTabVisible(form->PageControl1, form->tsPuissance, true);
     form->PageControl1->setCurrentWidget(form->tsPuissance);
     form->show();
-    ASSERT_TRUE(form->grab().save("/tmp/seven_curves.png"));
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("seven_curves.png"))));
 }
 
 TEST_F(PowerTab, ReadOutUnderTheMouse)

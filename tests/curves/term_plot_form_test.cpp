@@ -6,6 +6,7 @@
 #include "curves/roadload.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/screenshot.h"
 
 class ConstantsPage : public ::testing::Test {
 protected:
@@ -64,7 +65,7 @@ TEST_F(ConstantsPage, ClickDrawsAndMouseReadsOut)
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     vcl::SetTabVisible(form->pagectrl, form->tsK, true);
     form->pagectrl->setCurrentWidget(form->tsK);
-    form->grab().save("/tmp/term_plot.png");
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("term_plot.png"))));
 }
 
 TEST_F(ConstantsPage, ZeroRollingCoefficientStopsTheFrictionPlot)

@@ -8,6 +8,7 @@
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
 #include "platform/encoding.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST_F(Dashboard, TickingTheSpeedRunsTheAccelerationTimer)
     UnitDashboard.PidValues[9] = 36;
     QElapsedTimer waited;
     waited.start();
-    while (form->lbAcc->text() == QStringLiteral("0m/s²") && waited.elapsed() < 5000) {
+    while (form->lbAcc->text() == QStringLiteral("0m/s²") && waited.elapsed() < kSafetyNetMs) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }

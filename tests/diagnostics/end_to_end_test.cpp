@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
 #include "app/main1.h"
 #include "diagnostics/graphealt.h"
@@ -49,6 +48,7 @@ protected:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm3> graph;
     std::unique_ptr<ObdSimulator> sim;
+    std::unique_ptr<SimulatorClock> clock;
 
     void SetUp() override
     {
@@ -67,9 +67,15 @@ protected:
         form.reset();
         FinalizeMainUnitGlobals();
     }
-    void Start(ObdSimulator::Mode mode)
+    // Starts the simulator and connects to it. With a step, the simulator
+    // runs in step time and the program's clock is read from it.
+    void Start(ObdSimulator::Mode mode, double stepSeconds = 0)
     {
         sim = std::make_unique<ObdSimulator>(mode);
+        if (stepSeconds > 0) {
+            sim->UseStepTime(stepSeconds);
+            clock = std::make_unique<SimulatorClock>(*sim);
+        }
         ASSERT_TRUE(sim->Start());
         if (mode == ObdSimulator::Mode::Moby) {
             form->ComComboBox1->setEditText(sim->SlavePath());
@@ -85,7 +91,7 @@ protected:
     bool Rounds(int rounds, int items)
     {
         const int from = requests_;
-        return WaitUntil([&] { return requests_ >= from + rounds * items; }, 20000);
+        return WaitUntil([&] { return requests_ >= from + rounds * items; });
     }
     void CountRequests()
     {
@@ -163,17 +169,18 @@ TEST_F(DashboardOverTheWire, MobydicLabelsFromDataFrames)
 TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
 {
     // Standing still until the mode is on, then 30 km/h per second to 120.
+    // The simulator's time moves on 20 ms at every request and the program
+    // reads its clock from it, so the timing sees the same replies at the
+    // same instants however busy the machine is.
     std::atomic<double> goAt{1e9};
-    const auto simStart = std::chrono::steady_clock::now();
-    Start(ObdSimulator::Mode::Elm327);
-    auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - simStart).count(); };
+    Start(ObdSimulator::Mode::Elm327, 0.02);
     sim->SetSpeedProfile([&goAt](double s) { return s < goAt ? 0.0 : std::min(120.0, 30.0 * (s - goAt)); });
     sim->SetRpmProfile([&goAt](double s) { return s < goAt ? 900.0 : std::min(6000.0, 900 + 1500 * (s - goAt)); });
     form->Button18->click();
     ASSERT_TRUE(DiagPollingOn);
     ASSERT_TRUE(WaitUntil([] { return UnitLive.PrevPerfSpeed == 0; }));
-    goAt = since() + 0.3;
-    ASSERT_TRUE(WaitUntil([] { return UnitLive.RealTimeMode == LiveMode::Null; }, 15000));
+    goAt = sim->Seconds() + 0.3;
+    ASSERT_TRUE(WaitUntil([] { return UnitLive.RealTimeMode == LiveMode::Null; }));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
     // 1 to 100 km/h at 30 km/h per second: 3,3 s, within the reply spacing.
     const double shown = vcl::StrToFloat(form->lbPerfT->text().chopped(1));
@@ -184,7 +191,8 @@ TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
 
 TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
 {
-    Start(ObdSimulator::Mode::Elm327);
+    // Step time: the points' times are those of the replies, not of the wall clock.
+    Start(ObdSimulator::Mode::Elm327, 0.05);
     form->Button31->click();
     ASSERT_TRUE(graph->isVisible());
     // A hundred replies over the pseudo-terminal: give a loaded machine time.

@@ -18,6 +18,7 @@
 #include "support/graduation_probe.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ TEST_F(DiagramTab, CalculerFillsChartResultsAndTopSpeed)
     form->show();
     form->Chart1->Refresh();
     QApplication::processEvents();
-    form->grab().save("/tmp/diagram_tab.png");
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("diagram_tab.png"))));
 }
 
 TEST_F(DiagramTab, ConversionErrorKeepsWhatWasComputed)
@@ -623,7 +624,7 @@ TEST_F(DiagramOrder, MaxCurveAndItsMemorisedCopyKeepSpeedsAscending)
     in.max = true;
     in.c = RoadLoadConstants;
     DiagramView computed;
-    ComputeDiagram(in, computed);
+    ComputeDiagram(in, computed, UnitDiagram);
     std::vector<QPointF> made = computed.series[7];
     ASSERT_FALSE(std::is_sorted(made.begin(), made.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
     std::stable_sort(made.begin(), made.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });

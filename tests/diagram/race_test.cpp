@@ -12,6 +12,8 @@
 #include "diagram/diagram_calc.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -314,7 +316,7 @@ TEST_F(RaceWindow, GoRunsToTheKilometreWithTheClock)
     EXPECT_EQ(race->shCar1->x(), 20 + 1000 - 4);
     EXPECT_EQ(race->Label3->text(), "1000");
     EXPECT_TRUE(race->Label11->text().startsWith("-250m "));
-    race->grab().save("/tmp/race_window.png");
+    EXPECT_TRUE(ShotSaved(race->grab().toImage(), folder.Path(QStringLiteral("race_window.png"))));
 
     // A second GO starts again from the 0 m line and appends its lines.
     race->Button1->click();
@@ -411,6 +413,7 @@ TEST_F(RaceWindow, WithoutMemorisedCurveCarBStands)
 
 TEST_F(RaceWindow, ClosingTheMainWindowDuringARaceEndsTheProgram)
 {
+    SteppingClock clock(10);   // a step at every reading, however busy the machine
     EndLoopWhenClosed(form.get());
     form->show();
     race->show();
@@ -427,8 +430,8 @@ TEST_F(RaceWindow, ClosingTheMainWindowDuringARaceEndsTheProgram)
     // Safety nets: a race that did not end would hold the loop. They die with
     // the test, so they never reach a later test's loop.
     QObject guard;
-    QTimer::singleShot(8000, &guard, [] { AnimationRunning = false; });
-    QTimer::singleShot(9000, &guard, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(kSafetyNetMs, &guard, [] { AnimationRunning = false; });
+    QTimer::singleShot(kSafetyNetMs + 1000, &guard, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(race->Racing());
     EXPECT_GE(race->StepCount(), 20);

@@ -15,6 +15,7 @@
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "trace_text.h"
+#include "support/wait_until.h"
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -77,9 +78,10 @@ protected:
     }
     QString Panel() const { return form->StatusBar->PanelText(1); }
 
-    // Runs events until cond holds or the deadline passes. Inside the
-    // alternate port's loop the port is read here too, as the loop would.
-    static bool WaitUntil(const std::function<bool()>& cond, int ms = 8000)
+    // Runs events until cond holds or the safety net's deadline passes.
+    // Inside the alternate port's loop the port is read here too, as the
+    // loop would.
+    static bool WaitUntil(const std::function<bool()>& cond, int ms = kSafetyNetMs)
     {
         QElapsedTimer t;
         t.start();

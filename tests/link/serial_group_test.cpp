@@ -2,6 +2,7 @@
 #include "link_fixture.h"
 
 #include "support/obd_simulator.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -162,9 +163,7 @@ TEST_F(SerialGroupTest, TabLooksRight)
     vcl::SetTabVisible(form->PageControl1, form->TabSheet3, true);
     form->PageControl1->setCurrentWidget(form->TabSheet3);
     form->cbIf->setCurrentIndex(1);
-    const QImage shot = form->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    shot.save(folder.Path(QStringLiteral("link_tab.png")));
+    EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("link_tab.png"))));
     // Every visible control of the groups lies inside its group box, and the
     // groups stay left of the acquisition group.
     for (QGroupBox* g : {form->gbSerial, form->GroupBox12, form->GroupBox13}) {

@@ -187,10 +187,10 @@ TEST_P(BothTransports, EndlessDataWithoutPromptThenResetRecovers)
         // The window keeps handling its events while the flood goes on.
         bool fired = false;
         QTimer::singleShot(20, form.get(), [&] { fired = true; });
-        responsive = WaitUntil([&] { return fired; }, 3000);
+        responsive = WaitUntil([&] { return fired; });
         sim->SetFlood(false);
-        QThread::msleep(50);
-        sim->Inject("\r>");   // ends the junk so the line is quiet again
+        // Sent after the last of the junk: ends it so the line is quiet again.
+        sim->Inject("\r>");
         ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.isEmpty(); }));
         form->btReset->click();
         ASSERT_TRUE(WaitUntil([] { return !ObdOnline; }));
@@ -261,7 +261,7 @@ TEST_P(BothTransports, AFailingReplyHandlerIsShownAndTheLinkGoesOn)
         form->btCmdClick(form->btCmd);
         ASSERT_TRUE(WaitUntil([this] { return dialogs.messages.size() >= 2; }));
         if (GetParam() == Transport::AltPort) stillListening = AltPort->Listening;
-        QThread::msleep(400);   // the interface gives up the half-done request
+        sim->ForgetHalfDoneRequest();   // the interface gives up waiting for mode and PID
         form->btReset->click();
         ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
     });
@@ -313,13 +313,13 @@ TEST_F(TransportTest, ComPort1WriteIsOnTheLineWhenItReturns)
     // No event processing from here on: the bytes must already be written.
     QElapsedTimer t;
     t.start();
-    while (!sim->Received().contains("0105\r") && t.elapsed() < 2000) QThread::msleep(5);
+    while (!sim->Received().contains("0105\r") && t.elapsed() < kSafetyNetMs) QThread::msleep(5);
     EXPECT_TRUE(sim->Received().contains("0105\r"));
     // Closing right after a write loses nothing either.
     port.WriteStr("0106\r");
     port.Close();
     t.restart();
-    while (!sim->Received().contains("0106\r") && t.elapsed() < 2000) QThread::msleep(5);
+    while (!sim->Received().contains("0106\r") && t.elapsed() < kSafetyNetMs) QThread::msleep(5);
     EXPECT_TRUE(sim->Received().contains("0106\r"));
 }
 
@@ -454,6 +454,20 @@ TEST_F(TransportTest, AlternateLoopShowsAFailingReplyHandlerAndGoesOn)
     bool listening = false;
     size_t shown = 0;
     bool online = false;
+    // Looks, between the loop's own reads, for the box the acknowledgement
+    // brings; gives up only at the safety net.
+    QTimer watch;
+    QElapsedTimer waited;
+    QObject::connect(&watch, &QTimer::timeout, form.get(), [&] {
+        if (dialogs.messages.size() < 2 && waited.elapsed() < kSafetyNetMs) return;
+        watch.stop();
+        shown = dialogs.messages.size();
+        listening = AltPort->Listening;
+        sim->ForgetHalfDoneRequest();   // the interface gives up waiting for mode and PID
+        form->btReset->click();
+        online = WaitUntil([] { return ObdOnline; });
+        form->close();
+    });
     QTimer::singleShot(0, form.get(), [&] {
         if (!WaitUntil([] { return ObdOnline; })) {
             form->close();
@@ -462,13 +476,8 @@ TEST_F(TransportTest, AlternateLoopShowsAFailingReplyHandlerAndGoesOn)
         form->edManuCmd->setText(QStringLiteral("zzzz"));
         form->btCmdClick(form->btCmd);
         // The acknowledgement is read by the loop itself meanwhile.
-        QTimer::singleShot(500, form.get(), [&] {
-            shown = dialogs.messages.size();
-            listening = AltPort->Listening;
-            form->btReset->click();
-            online = WaitUntil([] { return ObdOnline; });
-            form->close();
-        });
+        waited.start();
+        watch.start(10);
     });
     form->Button1Click(form->Button1);
     EXPECT_EQ(shown, 2u);   // the connection box, then the conversion error
@@ -513,15 +522,26 @@ TEST_F(LinkTest, RealPausesOfTwoSecondsBeforeAtzAndTheFirstRequest)
     ASSERT_TRUE(sim.Start());
     form->ComComboBox1->setEditText(sim.SlavePath());
     form->cbIf->setCurrentIndex(1);
+    // The instants the data trace shows "atz" going out, the reply to "ate0"
+    // coming in (before the pause starts) and the first request going out
+    // (after it ends): a busy machine only makes the pauses longer.
     QElapsedTimer t;
+    qint64 atzSent = -1, ate0Answered = -1, firstRequestSent = -1;
+    form->meData->OnLineAdded = [&](const QString& line) {
+        if (atzSent < 0 && line.endsWith(QStringLiteral(">>") + Cr("atz\r"))) atzSent = t.elapsed();
+        if (ate0Answered < 0 && LinkState == LinkStep::EchoOff && line.contains(QStringLiteral("<<"))) ate0Answered = t.elapsed();
+        if (ate0Answered >= 0 && firstRequestSent < 0 && line.endsWith(QStringLiteral(">>") + Cr("010c\r")))
+            firstRequestSent = t.elapsed();
+    };
     t.start();
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return sim.CommandCount("atz") == 1; }, 10000));
-    EXPECT_GE(t.elapsed(), 1900);
-    ASSERT_TRUE(WaitUntil([] { return LinkState == LinkStep::Probe; }, 10000));
-    t.restart();
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }, 10000));
-    EXPECT_GE(t.elapsed(), 1900);
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    form->meData->OnLineAdded = nullptr;
+    EXPECT_EQ(sim.CommandCount("atz"), 1);
+    EXPECT_GE(atzSent, 1900);
+    ASSERT_GE(ate0Answered, 0);
+    ASSERT_GE(firstRequestSent, 0);
+    EXPECT_GE(firstRequestSent - ate0Answered, 1900);
     form->Button8->click();
 }
 

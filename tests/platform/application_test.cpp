@@ -12,6 +12,7 @@
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "support/scripted_services.h"
+#include "support/wait_until.h"
 
 using namespace vcl;
 
@@ -150,14 +151,15 @@ TEST(Timer, EnablingARunningTimerKeepsItsCount)
     t.setSingleShot(true);
     int fired = 0;
     QObject::connect(&t, &QTimer::timeout, [&] { ++fired; });
-    QElapsedTimer clock;
-    clock.start();
     t.SetEnabled(true);
-    while (clock.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A third of the count passes with no events run, so the timer cannot
+    // fire meanwhile however long the machine makes this take.
+    while (t.remainingTime() > 200) QThread::msleep(5);
+    const int left = t.remainingTime();
     t.SetEnabled(true);   // must not push the deadline back
-    while (!fired && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_LE(t.remainingTime(), left);
+    EXPECT_TRUE(WaitUntil([&] { return fired > 0; }));
     EXPECT_EQ(fired, 1);
-    EXPECT_LT(clock.elapsed(), 450);
 }
 
 TEST(Canvas, LinesLeaveOutTheirEndPointAndRectanglesFill)
@@ -207,7 +209,7 @@ TEST(Memo, LinesReachTheScreenInOneBatch)
     EXPECT_EQ(repaintsAsked, 0);
     QElapsedTimer t;
     t.start();
-    while (m.toPlainText().isEmpty() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (m.toPlainText().isEmpty() && t.elapsed() < kSafetyNetMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(repaintsAsked, 1);
     EXPECT_EQ(m.toPlainText().split(QLatin1Char('\n')).size(), 50);
     EXPECT_EQ(m.Lines(), seen);

@@ -1,9 +1,11 @@
 #include "obd_simulator.h"
+#include "wait_until.h"
 
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +16,19 @@ namespace {
 QByteArray Hex2(int v)
 {
     return QByteArray::number(v & 0xFF, 16).rightJustified(2, '0').toUpper();
+}
+
+// The kernel hands a pseudo-terminal's number out again as soon as its last
+// descriptor closes. A test program running beside this one must not be given
+// the number while the port on it here, closing, still holds the device's
+// lock file (it closes the device first, then drops the lock): so the slave
+// end of a stopped simulator stays open until this program ends.
+void KeepUntilExit(int fd)
+{
+    static std::mutex mutex;
+    static std::vector<int> kept;
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.push_back(fd);
 }
 
 int SpeedToInt(speed_t s)
@@ -56,7 +71,8 @@ bool ObdSimulator::Start()
     // Never block on a line nobody reads.
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     // Keep one slave descriptor open so that the line exists between the
-    // program's openings; it is never read.
+    // program's openings, and its number stays ours (see KeepUntilExit); it
+    // is never read.
     slaveKeep_ = ::open(name, O_RDWR | O_NOCTTY);
     // A serial line carries bytes as they are: no echo, no translation.
     termios tio{};
@@ -77,7 +93,7 @@ void ObdSimulator::Stop()
     running_ = false;
     if (thread_.joinable()) thread_.join();
     if (master_ >= 0) ::close(master_);
-    if (slaveKeep_ >= 0) ::close(slaveKeep_);
+    if (slaveKeep_ >= 0) KeepUntilExit(slaveKeep_);
     master_ = slaveKeep_ = -1;
 }
 
@@ -115,8 +131,13 @@ void ObdSimulator::SetPidBytes(int pid, const QByteArray& bytes)
 
 double ObdSimulator::Seconds() const
 {
+    if (step_ > 0) return static_cast<double>(commandsSeen_.load()) * step_;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
+
+void ObdSimulator::UseStepTime(double secondsPerCommand) { step_ = secondsPerCommand; }
+
+void ObdSimulator::Tick() { ++commandsSeen_; }
 
 QByteArray ObdSimulator::ModeOneBytes(int pid) const
 {
@@ -208,14 +229,22 @@ void ObdSimulator::SetFlood(bool on)
     flood_ = on;
 }
 
+void ObdSimulator::ForgetHalfDoneRequest()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    forget_ = true;
+}
+
 void ObdSimulator::Vanish()
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         vanish_ = true;
     }
-    // Wait until the thread has closed the line.
-    for (int i = 0; i < 2000 && running_; ++i) {
+    // Wait until the thread has closed the line; a busy machine may keep it
+    // waiting for seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyNetMs);
+    while (running_ && std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (master_ < 0) return;
@@ -253,8 +282,8 @@ int ObdSimulator::LineBaudRate() const
 
 int ObdSimulator::Rpm() const
 {
+    const double seconds = Seconds();
     std::lock_guard<std::mutex> lock(mutex_);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double rpm = profile_ ? profile_(seconds) : 1726.0;
     return static_cast<int>(std::lround(rpm));
 }
@@ -273,7 +302,7 @@ void ObdSimulator::Run()
         if (vanish) {
             std::lock_guard<std::mutex> lock(mutex_);
             ::close(master_);
-            if (slaveKeep_ >= 0) ::close(slaveKeep_);
+            if (slaveKeep_ >= 0) KeepUntilExit(slaveKeep_);
             master_ = slaveKeep_ = -1;
             return;
         }
@@ -314,6 +343,7 @@ void ObdSimulator::HandleByte(unsigned char b)
 
 void ObdSimulator::HandleElmLine(QByteArray line)
 {
+    Tick();
     QByteArray queued;
     bool silent = false;
     {
@@ -389,6 +419,8 @@ void ObdSimulator::HandleMobyByte(unsigned char b)
     unsigned char b1 = 0, b2 = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (forget_) mobyStage_ = 0;
+        forget_ = false;
         silent = silent_;
         refuse = refuse_;
         b1 = protoB1_;
@@ -398,11 +430,7 @@ void ObdSimulator::HandleMobyByte(unsigned char b)
             queued_.pop_front();
         }
     }
-    // A request left half-way is forgotten after a while, as the interface
-    // gives up waiting for its mode and PID bytes.
-    const auto now = std::chrono::steady_clock::now();
-    if (mobyStage_ != 0 && now - mobyStageTime_ > std::chrono::milliseconds(300)) mobyStage_ = 0;
-    mobyStageTime_ = now;
+    if (mobyStage_ == 0 && (b == 0x05 || b == 0x02)) Tick();
     switch (mobyStage_) {
     case 0:
         if (!queued.isNull()) {

@@ -17,8 +17,15 @@
 // carriage return repeats the last command.
 // mOByDic: 0x05 answers the protocol report 05 b1 b2; 0x02 answers the
 // acknowledgement 06 (or the refusal 02 00), then after the mode and PID bytes
-// a data frame 02 n h h h <41 pid data> c. A request whose mode and PID bytes
-// do not follow within 300 ms is forgotten.
+// a data frame 02 n h h h <41 pid data> c. A request left half-way (its mode
+// and PID bytes never sent) is forgotten when the test says so
+// (ForgetHalfDoneRequest), as a real interface gives up waiting after a while.
+//
+// Time: by default the seconds since Start. In step time (UseStepTime) the
+// simulator's time stands still and moves on by a fixed step at every command
+// it receives, so that engine and road speed profiles, and the program's clock
+// read through SimulatorClock, depend on the exchanges alone and never on how
+// busy the machine is.
 //
 // Faults: QueueReply replaces the answer to the next command (for "NO DATA",
 // "CAN ERROR", "BUS INIT: ...ERROR", a reply with no prompt, raw garbage, ...);
@@ -39,6 +46,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/services.h"
+
 class ObdSimulator {
 public:
     enum class Mode { Elm327, Elm323, Moby };
@@ -56,13 +65,21 @@ public:
     // The device path the program opens ("/dev/pts/N").
     QString SlavePath() const;
 
-    // Engine speed in rpm as a function of the seconds since Start; the
+    // The simulator's time in seconds: since Start, or in step time the count
+    // of commands received times the step.
+    double Seconds() const;
+    // Step time: every command (ELM: each line; mOByDic: each protocol query
+    // and each request start) moves the time on by this many seconds before
+    // it is answered. Call before Start.
+    void UseStepTime(double secondsPerCommand);
+
+    // Engine speed in rpm as a function of the simulator's seconds; the
     // default is a constant 1726 rpm (answer 41 0C 1A F8).
     void SetRpmProfile(std::function<double(double seconds)> profile);
     void SetRpm(double rpm);
     // Road speed in km/h for "010d".
     void SetSpeed(int kmh);
-    // Road speed as a function of the seconds since Start (overrides SetSpeed).
+    // Road speed as a function of the simulator's seconds (overrides SetSpeed).
     void SetSpeedProfile(std::function<double(double seconds)> profile);
 
     // The other mode 01 values of the dashboard (PIDs 04 to 11, 2C, 2F) answer
@@ -96,6 +113,9 @@ public:
     void SetFlood(bool on);
     // The device disappears: the pseudo-terminal is closed under the program.
     void Vanish();
+    // mOByDic: the request started by the last 0x02 is given up; the next
+    // byte is read as a new command.
+    void ForgetHalfDoneRequest();
 
     // What the program sent: every byte, and for ELM the command lines
     // (without their carriage return; "" for a bare carriage return).
@@ -114,7 +134,7 @@ private:
     QByteArray MobyFrame(unsigned char mode, unsigned char pid);
     void Send(const QByteArray& bytes);
     int Rpm() const;
-    double Seconds() const;
+    void Tick();
 
     const Mode mode_;
     int master_ = -1;
@@ -123,6 +143,8 @@ private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::chrono::steady_clock::time_point start_;
+    double step_ = 0;                    // seconds per command in step time, 0 for real time
+    std::atomic<long long> commandsSeen_{0};
 
     mutable std::mutex mutex_;
     std::function<double(double)> profile_;
@@ -140,6 +162,7 @@ private:
     std::deque<QByteArray> injected_;
     bool flood_ = false;
     bool vanish_ = false;
+    bool forget_ = false;
     QByteArray received_;
     QList<QByteArray> commands_;
 
@@ -149,5 +172,20 @@ private:
     QByteArray lastCmd_;
     int mobyStage_ = 0;   // 0 idle, 1 awaiting mode, 2 awaiting PID
     unsigned char mobyMode_ = 0;
-    std::chrono::steady_clock::time_point mobyStageTime_;
+};
+
+// The program's clock while a simulator runs in step time: a fixed date plus
+// the simulator's seconds, so every reply is read at a known instant.
+class SimulatorClock : public vcl::ClockService {
+public:
+    explicit SimulatorClock(const ObdSimulator& sim, double start = 46000.5) : sim_(sim), start_(start)
+    {
+        vcl::SetClock(this);
+    }
+    ~SimulatorClock() override { vcl::SetClock(nullptr); }
+    double Now() override { return start_ + sim_.Seconds() / 86400.0; }
+
+private:
+    const ObdSimulator& sim_;
+    double start_;
 };

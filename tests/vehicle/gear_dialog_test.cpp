@@ -15,6 +15,7 @@
 #include "support/sim_connect.h"
 #include "support/wait_until.h"
 #include "vehicle/bvget.h"
+#include "support/screenshot.h"
 
 using gearcal::CaptureReading;
 
@@ -388,9 +389,7 @@ TEST_F(GearDialog, MobyAcknowledgementsDoNotBreakACapturedPair)
 TEST_F(GearDialog, LayoutShot)
 {
     dialog->show();
-    const QImage shot = dialog->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    shot.save(QStringLiteral("/tmp/gear_dialog.png"));
+    EXPECT_TRUE(ShotSaved(dialog->grab().toImage(), folder.Path(QStringLiteral("gear_dialog.png"))));
     // Rows and columns do not overlap one another.
     const QList<QWidget*> children = dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* a : children)

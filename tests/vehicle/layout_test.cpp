@@ -9,6 +9,7 @@
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "vehicle/bvget.h"
+#include "support/screenshot.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(VehicleLayout, NothingClippedAndEditsNamed)
     int i = 0;
     for (const QWidget* p : pages) {
         form.pagectrl->setCurrentWidget(const_cast<QWidget*>(p));
-        form.grab().save(QStringLiteral("/tmp/vehicle_tab_%1.png").arg(i++));
+        EXPECT_TRUE(ShotSaved(form.grab().toImage(), folder.Path(QStringLiteral("vehicle_tab_%1.png").arg(i++))));
     }
     CheckFits(form.TabSheet2);
     CheckFits(form.GroupBox10);
