@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves/curve_fit.h"
+#include "platform/units.h"
 
 TCurveStore CurveStore;
 std::array<RunRecord, RunTableSize> RunTable{};
@@ -42,7 +43,7 @@ vcl::Extended CurveValue(const TCurveStore& store, int c, int rpm, bool wantPowe
 {
     const int count = std::min(CurveCoeffCountOf(store, c), CurveCoeffRows);
     vcl::Extended s = RawTorque(&store.CurveCoefficients[0][c], CurveColumns, count, rpm);
-    if (wantPower) s = rpm * s * (1.0L / 7021);
+    if (wantPower) s = rpm * s * (1.0L / units::TorqueRpmPerCv);
     if (sae) s = s * saeFactor;
     return vcl::CheckFloat(s * 10);
 }
