@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/curve_data.h"
 #include "curves/curve_fit.h"
 #include "platform/units.h"
 
-TCurveStore CurveStore;
-std::array<RunRecord, RunTableSize> RunTable{};
+CurveData UnitCurveData;
+TCurveStore& CurveStore = UnitCurveData.Store;
+RunTableArray& RunTable = UnitCurveData.Runs;
+TRoadLoadConstants& RoadLoadConstants = UnitCurveData.RoadLoad;
 
 void ResetCurveState()
 {
-    CurveStore = TCurveStore();
-    RunTable.fill(RunRecord{});
+    UnitCurveData.ResetCurves();
 }
 
 bool CurveCovers(const TCurveStore& store, int c, long long rpm)

@@ -5,8 +5,6 @@
 #include "platform/sysutils.h"
 #include "platform/units.h"
 
-TRoadLoadConstants RoadLoadConstants;
-
 namespace {
 
 using vcl::Extended;

@@ -1,14 +1,16 @@
 // Adding a curve without the window: the samples' figures, the fit points,
 // the maxima and the coefficients from the run records and the vehicle's figures;
-// the scan of a curve for maxima; the statistics as numbers.
+// the scan of a curve for maxima; the statistics as numbers; the curves' record.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "curves/curve_add.h"
+#include "curves/curve_data.h"
 #include "curves/curve_draw.h"
 #include "curves/curve_fit.h"
 #include "curves/roadload.h"
+#include "curves/run_loader.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -307,4 +309,35 @@ TEST(CurveStatistics, EachIsGivenInOrderUntilAZeroDivisor)
     s.CurveTorqueMax = 0;
     EXPECT_THROW(ComputeCurveStatistics(s, CurveReader{s, false, 1}, [] { return 1600.0L; }, record), vcl::EMathError);
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 2));
+}
+
+TEST(CurveData, TheNamesAreTheRecordsParts)
+{
+    EXPECT_EQ(&CurveStore, &UnitCurveData.Store);
+    EXPECT_EQ(&RunTable, &UnitCurveData.Runs);
+    EXPECT_EQ(&RoadLoadConstants, &UnitCurveData.RoadLoad);
+    // Clearing the curves leaves the vehicle's constants.
+    ResetCurveState();
+    UnitCurveData.Store.CurveCount = 3;
+    UnitCurveData.Runs[4].Rpm = 5000;
+    const TRoadLoadConstants before = RoadLoadConstants;
+    RoadLoadConstants.K1 = 0.5f;
+    ResetCurveState();
+    EXPECT_EQ(CurveStore.CurveCount, 0);
+    EXPECT_EQ(RunTable[4].Rpm, 0);
+    EXPECT_EQ(RoadLoadConstants.K1, 0.5f);
+    RoadLoadConstants = before;
+}
+
+TEST(CurveData, ARunLoadsIntoTheTableItIsGiven)
+{
+    ResetCurveState();
+    CurveData own;
+    const RunTextLoad load = LoadRunRecords({"0;2000", "0,5;2100", "1;2300"}, own.Runs);
+    EXPECT_EQ(load.kept.size(), 3);
+    EXPECT_EQ(own.Runs[2].Rpm, 2300);
+    // 2300 - 2000 over 1 s.
+    EXPECT_EQ(own.Runs[1].RpmRate, 300);
+    EXPECT_EQ(RunTable[2].Rpm, 0);
+    EXPECT_EQ(RunTable[1].RpmRate, 0);
 }
