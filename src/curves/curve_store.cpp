@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/curve_data.h"
 #include "curves/curve_fit.h"
+#include "platform/units.h"
 
-TCurveStore CurveStore;
-std::array<RunRecord, RunTableSize> RunTable{};
+CurveData UnitCurveData;
+TCurveStore& CurveStore = UnitCurveData.Store;
+RunTableArray& RunTable = UnitCurveData.Runs;
+TRoadLoadConstants& RoadLoadConstants = UnitCurveData.RoadLoad;
 
 void ResetCurveState()
 {
-    CurveStore = TCurveStore();
-    RunTable.fill(RunRecord{});
+    UnitCurveData.ResetCurves();
 }
 
 bool CurveCovers(const TCurveStore& store, int c, long long rpm)
@@ -42,7 +45,7 @@ vcl::Extended CurveValue(const TCurveStore& store, int c, int rpm, bool wantPowe
 {
     const int count = std::min(CurveCoeffCountOf(store, c), CurveCoeffRows);
     vcl::Extended s = RawTorque(&store.CurveCoefficients[0][c], CurveColumns, count, rpm);
-    if (wantPower) s = rpm * s * (1.0L / 7021);
+    if (wantPower) s = rpm * s * (1.0L / units::TorqueRpmPerCv);
     if (sae) s = s * saeFactor;
     return vcl::CheckFloat(s * 10);
 }

@@ -33,7 +33,7 @@ struct TCurveStore {
     bool CurveDrawn = false;
     bool CurveAvailable = false;
 };
-extern TCurveStore CurveStore;
+extern TCurveStore& CurveStore;   // in UnitCurveData (curves/curve_data.h)
 
 // One sample of the run being turned into a curve.
 struct RunRecord {
@@ -44,7 +44,8 @@ struct RunRecord {
     float Torque10;  // tenths of Nm
 };
 constexpr int RunTableSize = 1024;
-extern std::array<RunRecord, RunTableSize> RunTable;
+using RunTableArray = std::array<RunRecord, RunTableSize>;
+extern RunTableArray& RunTable;   // in UnitCurveData
 
 // Back to the values at program start (tests).
 void ResetCurveState();

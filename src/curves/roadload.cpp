@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "platform/sysutils.h"
-
-TRoadLoadConstants RoadLoadConstants;
+#include "platform/units.h"
 
 namespace {
 
@@ -21,8 +20,9 @@ Extended IntPow(Extended x, int n)
     return r;
 }
 
-constexpr double kInv36 = 0.2777777777777778;          // 1 / 3.6 in double precision
-constexpr double kCvPerKw = 1.3596193065941535;        // 1 / 0.7355
+constexpr double kInv36 = 1.0 / units::KmhPerMs;      // in double precision
+constexpr double kCvPerKw = 1.0 / units::KwPerCv;
+static_assert(kInv36 == 0.2777777777777778 && kCvPerKw == 1.3596193065941535);
 constexpr double kPi = 3.141592653589793;
 
 } // namespace

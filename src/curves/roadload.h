@@ -18,7 +18,7 @@ struct TRoadLoadConstants {
     float LossFraction = 0;    // transmission losses, 0.15 for 15 %
     float SaeFactor = 0;       // SAE J1349 correction
 };
-extern TRoadLoadConstants RoadLoadConstants;
+extern TRoadLoadConstants& RoadLoadConstants;   // in UnitCurveData (curves/curve_data.h)
 
 // Texts of the profile edits the constants are computed from.
 struct RoadLoadInputs {

@@ -61,7 +61,7 @@ QString RunThinningTrace(int kept, int lineCount)
         .arg(RunThinningStep(lineCount));
 }
 
-RunTextLoad LoadRunRecords(const QStringList& lines)
+RunTextLoad LoadRunRecords(const QStringList& lines, RunTableArray& table)
 {
     RunTextLoad load;
     int n = static_cast<int>(lines.size());
@@ -72,7 +72,7 @@ RunTextLoad LoadRunRecords(const QStringList& lines)
     RunRecord dropped{};
     for (int i = 0; i < n; ++i) {
         const bool keep = i % load.step == 0;
-        RunRecord& r = keep ? RunTable[static_cast<size_t>(i / load.step)] : dropped;
+        RunRecord& r = keep ? table[static_cast<size_t>(i / load.step)] : dropped;
         r.RpmRate = 0;
         try {
             ReadRunLine(lines[i], r);
@@ -83,12 +83,12 @@ RunTextLoad LoadRunRecords(const QStringList& lines)
     }
     const int kept = static_cast<int>(load.kept.size());
     for (int i = 1; i <= kept - 2; ++i) {
-        const RunRecord& before = RunTable[static_cast<size_t>(i - 1)];
-        const RunRecord& after = RunTable[static_cast<size_t>(i + 1)];
+        const RunRecord& before = table[static_cast<size_t>(i - 1)];
+        const RunRecord& after = table[static_cast<size_t>(i + 1)];
         try {
             const vcl::Extended rate =
                 vcl::FDiv(vcl::Extended(after.Rpm) - before.Rpm, vcl::Extended(after.Time) - before.Time);
-            RunTable[static_cast<size_t>(i)].RpmRate = vcl::Single(rate);
+            table[static_cast<size_t>(i)].RpmRate = vcl::Single(rate);
         } catch (const vcl::Exception& e) {
             RaiseAtLine(i * load.step + 1, e);
         }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "curves/curve_fit.h"
+#include "curves/curve_store.h"
 
 // A run text gives its lines but the first and the last to the fit, so this
 // many lines fill the fit; a longer run is thinned to it.
@@ -40,4 +41,4 @@ struct RunTextLoad {
 // front of its message, N the line's 1-based number in the text as given (for
 // a rate, the line of the sample whose rate it is), with the kept lines before
 // it loaded.
-RunTextLoad LoadRunRecords(const QStringList& lines);
+RunTextLoad LoadRunRecords(const QStringList& lines, RunTableArray& table = RunTable);

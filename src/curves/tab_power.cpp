@@ -9,7 +9,6 @@
 #include "curves/curve_draw.h"
 #include "curves/curve_export.h"
 #include "curves/curve_fit.h"
-#include "curves/power_tab.h"
 #include "curves/roadload.h"
 #include "curves/run_loader.h"
 #include "platform/services.h"
@@ -193,29 +192,6 @@ void TForm1::Button9Click(QObject*)
     if (!path.isEmpty()) Edit28->setText(path);
 }
 
-void FitTorquePolynomial(TForm1* form, int c, int n)
-{
-    const int count = std::min(form->tbLisse->value(), CurveCoeffRows);
-    n = std::min(n, FitPointCapacity);
-    const QStringList speeds = form->Memo3->Lines();
-    const QStringList torques = form->Memo4->Lines();
-    double x[FitPointCapacity], y[FitPointCapacity];
-    for (int i = 0; i < n; ++i) {
-        y[i] = vcl::StrToInt(torques.at(i)) * 0.1;
-        x[i] = vcl::StrToInt(speeds.at(i));
-    }
-    double coeffs[CurveCoeffRows];
-    FitTorqueCoefficients(x, y, n, count, coeffs);
-    CurveStore.CoeffCount = count;
-    CurveStore.CurveCoeffCounts[c] = count;
-    if (n > 0) {
-        const auto [lo, hi] = std::minmax_element(x, x + n);
-        CurveStore.CurveOwnRpmMin[c] = static_cast<float>(*lo);
-        CurveStore.CurveOwnRpmMax[c] = static_cast<float>(*hi);
-    }
-    for (int i = 0; i < count; ++i) CurveStore.CurveCoefficients[i][c] = coeffs[i];
-}
-
 void TForm1::btGraphCClick(QObject* Sender)
 {
     TCurveStore& s = CurveStore;
@@ -272,26 +248,34 @@ void TForm1::btGraphCClick(QObject* Sender)
         Memo3->Clear();
         Memo4->Clear();
         bool newMaximum = false;
+        CurveAddResult added;
         if (fromRun) {
             s.CoeffCount = std::min(tbLisse->value(), CurveCoeffRows);
             if (cbRawDat->isChecked()) RawPointsClear();
-            for (int j = 1; j <= n - 2; ++j) {
-                RunRecord& r = RunTable[static_cast<size_t>(j)];
-                const SampleFigures f = FiguresOfSample(PowerAtSample(j, v1000), r.Rpm);
-                newMaximum = TakeMaxima(s, f.power10, f.torque10, static_cast<int>(vcl::Trunc(r.Rpm))) || newMaximum;
-                Memo2->Add(SampleLogLine(r.Rpm, f.power10, f.torque10));
-                r.Power10 = f.power10;
-                r.Torque10 = f.torque10;
-                Memo3->Add(vcl::FloatToStr(r.Rpm));
-                Memo4->Add(vcl::IntToStr(vcl::Trunc(f.torque10)));
-                if (cbRawDat->isChecked()) RawPointsAdd(r.Rpm, f.power10 * 0.1, f.torque10 * 0.1);
+            CurveAddInputs in;
+            in.records = RunTable.data();
+            in.lineCount = n;
+            in.v1000 = v1000;
+            in.smoothing = tbLisse->value();
+            in.constants = RoadLoadConstants;
+            in.withInertia = cb2->isChecked();
+            in.inertia = {edInertieT->text(), edCirc->text(), edInertieR->text()};
+            added.maxima = MaximaOf(s);
+            // The samples computed before a failure are shown all the same.
+            try {
+                ComputeCurveSamples(in, added);
+            } catch (...) {
+                ShowCurveSamples(added);
+                throw;
             }
+            ShowCurveSamples(added);
+            newMaximum = added.newMaximum;
         }
         Memo1->DeleteLastLine();
         if (fromRun) {
-            const int points = Memo3->LineCount();
-            WidenCurveRange(s, RunTable.data(), points);
-            FitTorquePolynomial(this, column, points);
+            WidenCurveRange(s, RunTable.data(), static_cast<int>(added.samples.size()));
+            FitCurveSamples(added, tbLisse->value());
+            StoreCurveFit(s, column, added);
             columnStored = true;
         }
         newMaximum = ScanCurveMaxima(s, CurveReaderNow(), column) || newMaximum;
@@ -305,6 +289,22 @@ void TForm1::btGraphCClick(QObject* Sender)
     } catch (...) {
         if (!columnStored) giveBack();
         throw;
+    }
+}
+
+void TForm1::ShowCurveSamples(const CurveAddResult& added)
+{
+    StoreMaxima(CurveStore, added.maxima);
+    const bool raw = cbRawDat->isChecked();
+    for (size_t i = 0; i < added.samples.size(); ++i) {
+        const CurveSample& f = added.samples[i];
+        Memo2->Add(SampleLogLine(f.rpm, f.power10, f.torque10));
+        RunRecord& r = RunTable[i + 1];
+        r.Power10 = f.power10;
+        r.Torque10 = f.torque10;
+        Memo3->Add(vcl::FloatToStr(f.rpm));
+        Memo4->Add(vcl::IntToStr(vcl::Trunc(f.torque10)));
+        if (raw) RawPointsAdd(f.rpm, f.power10 * 0.1, f.torque10 * 0.1);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/encoding.h"
+#include "platform/units.h"
 
 using vcl::Extended;
 
@@ -87,7 +88,7 @@ DashboardEstimates ComputeEstimates(float n, float load, Extended P, Extended R)
         e.power = vcl::CheckFloat(scaled * R / m);
         if (n != 0) {
             e.torqueValid = true;
-            e.torque = vcl::CheckFloat(scaled * 7000 / n * R / m);
+            e.torque = vcl::CheckFloat(scaled * units::SampleTorqueRpmPerCv / n * R / m);
         }
     }
     return e;

@@ -1,5 +1,7 @@
 #include "diagnostics/live.h"
 
+#include "platform/units.h"
+
 using vcl::Extended;
 
 Extended LiveCurveReading(Extended curveTenths, float load)
@@ -54,7 +56,7 @@ void ForgetPreviousSpeeds(LiveData& d)
 
 float Acceleration(float speedNow, int speedBefore, int intervalMs)
 {
-    return static_cast<float>(vcl::FDiv(speedNow - speedBefore, intervalMs * 0.001L) / 3.6L);
+    return static_cast<float>(vcl::FDiv(speedNow - speedBefore, intervalMs * 0.001L) / units::KmhPerMsExt);
 }
 
 AccelerationReading AccelerationTick(LiveData& d, float speedNow, int intervalMs)

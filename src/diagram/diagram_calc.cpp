@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/sysutils.h"
+#include "platform/units.h"
 
 using vcl::Extended;
 
@@ -178,13 +179,13 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d)
         if (g < N - 1) next.reset(new SpeedRowFinder(d, g + 1));
         for (int i = 0; i < R; ++i) {
             const Extended rpm = AtLine(i, [&] { return rpms[i]; });
-            const float v = AtLine(i, [&] { return Single(rpm * 0.001L * d.DiagramGearSpeeds[g] * (1.0L / 3.6L)); });
+            const float v = AtLine(i, [&] { return Single(rpm * 0.001L * d.DiagramGearSpeeds[g] * (1.0L / units::KmhPerMsExt)); });
             d.DiagramSpeedTable[i][g] = v;
             const Extended pw = AtLine(i, [&] {
                 const Extended x = values[i];
                 Extended p = x;  // kW
-                if (in.unit == DiagramPowerUnit::Cv) p = x * (1.0L / 1.36L);
-                else if (in.unit == DiagramPowerUnit::Nm) p = x / 7021.0L * rpm * (1.0L / 1.36L);
+                if (in.unit == DiagramPowerUnit::Cv) p = x * (1.0L / units::CvPerKw);
+                else if (in.unit == DiagramPowerUnit::Nm) p = x / units::TorqueRpmPerCv * rpm * (1.0L / units::CvPerKw);
                 return vcl::CheckFloat(p * 1000.0L * (1.0L - c.LossFraction));
             });
             if (pw > pmax) pmax = pw;
@@ -203,10 +204,10 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d)
                 leading = false;
             }
             if (in.kmhPerSecond) {
-                a = AtLine(i, [&] { return Single(a * 3.6L); });
+                a = AtLine(i, [&] { return Single(a * units::KmhPerMsExt); });
                 d.DiagramAccelTable[i][g] = a;
             }
-            const float speed = AtLine(i, [&] { return Single(v * 3.6L); });
+            const float speed = AtLine(i, [&] { return Single(v * units::KmhPerMsExt); });
             curve.emplace_back(speed, a);
 
             if (g == N - 1) {
@@ -226,7 +227,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d)
                 }
             }
         }
-        if (shift[g] == 0) shift[g] = Single(d.DiagramSpeedTable[R - 1][g] * 3.6L);
+        if (shift[g] == 0) shift[g] = Single(d.DiagramSpeedTable[R - 1][g] * units::KmhPerMsExt);
     }
 
     for (int g = N; g < DiagramGears; ++g) view.series[g].clear();
@@ -238,7 +239,7 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d)
         for (int g = 0; g < N; ++g) {
             for (int i = 0; i < R; ++i) {
                 if (d.DiagramSpeedTable[i][g] == 0) continue;
-                const float s = Single(d.DiagramSpeedTable[i][g] * 3.6L);
+                const float s = Single(d.DiagramSpeedTable[i][g] * units::KmhPerMsExt);
                 if (s < low) continue;
                 if (s >= shift[g]) {
                     low = shift[g];
@@ -274,12 +275,12 @@ void ComputeDiagram(const DiagramInput& in, DiagramView& view, DiagramData& d)
         const float vmax = shift[N - 1];
         const int lowest = vcl::StrToIntDef(in.optiMinText, 36);
         for (int i = 0; i < 100; ++i) {
-            const float v = Single(i * static_cast<Extended>(vmax) * 0.01L / 3.6L);
+            const float v = Single(i * static_cast<Extended>(vmax) * 0.01L / units::KmhPerMsExt);
             // No point at a standstill, where constant power gives no finite acceleration.
-            if (v < lowest / 3.6L || v <= 0) continue;
+            if (v < lowest / units::KmhPerMsExt || v <= 0) continue;
             Extended a = vcl::FDiv(vcl::FDiv(pmax, c.m), v) - Resistance(in, v);
-            if (in.kmhPerSecond) a *= 3.6L;
-            opti.emplace_back(Single(v * 3.6L), Single(a));
+            if (in.kmhPerSecond) a *= units::KmhPerMsExt;
+            opti.emplace_back(Single(v * units::KmhPerMsExt), Single(a));
         }
     }
 }
@@ -327,7 +328,7 @@ double OvertakingTime(const DiagramData& d, const OvertakingSetup& setup, const 
         // The row's own acceleration: the gear's curve leaves out its leading
         // rows, so its point j need not be row j.
         const double a = d.DiagramAccelTable[j][g];
-        v = v + a * dt * 3.6;
+        v = v + a * dt * units::KmhPerMs;
         t = t + dt;
     }
     return t;

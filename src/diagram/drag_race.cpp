@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sysutils.h"
+#include "platform/units.h"
 
 using vcl::Extended;
 
@@ -34,7 +35,7 @@ void DragRace::Start(const RaceCurve& a, const RaceCurve& b)
     double start = a.X(0);
     withB = b.Count() > 0;
     if (withB) start = std::max(start, b.X(0));
-    vS = static_cast<float>(start / 3.6);
+    vS = static_cast<float>(start / units::KmhPerMs);
     A.v = vS;
     B.v = withB ? vS : 0.0f;
 }
@@ -43,11 +44,11 @@ void DragRace::Step(const RaceCurve& a, const RaceCurve& b, float vmaxA, float v
                     QStringList& linesB)
 {
     withB = b.Count() > 0;
-    if (A.v * 3.6 < vmaxA) A.v = static_cast<float>(A.v + a.Y(A.i) * dt);
-    if (withB && B.v * 3.6 < vmaxB) B.v = static_cast<float>(B.v + b.Y(B.i) * dt);
-    while (a.X(A.i) < A.v * 3.6 && A.i < a.Count() - 1) ++A.i;
+    if (A.v * units::KmhPerMs < vmaxA) A.v = static_cast<float>(A.v + a.Y(A.i) * dt);
+    if (withB && B.v * units::KmhPerMs < vmaxB) B.v = static_cast<float>(B.v + b.Y(B.i) * dt);
+    while (a.X(A.i) < A.v * units::KmhPerMs && A.i < a.Count() - 1) ++A.i;
     if (withB)
-        while (b.X(B.i) < B.v * 3.6 && B.i < b.Count() - 1) ++B.i;
+        while (b.X(B.i) < B.v * units::KmhPerMs && B.i < b.Count() - 1) ++B.i;
     A.d = A.d + A.v * dt;
     t = t + dt;
     B.d = B.d + B.v * dt;
@@ -59,8 +60,8 @@ void DragRace::Step(const RaceCurve& a, const RaceCurve& b, float vmaxA, float v
 
 void DragRace::Lines(RaceCar& car, QStringList& lines)
 {
-    const QString vs = vcl::IntToStr(vcl::Trunc(vS * 3.6L));
-    const Extended kmh = car.v * 3.6L;
+    const QString vs = vcl::IntToStr(vcl::Trunc(vS * units::KmhPerMsExt));
+    const Extended kmh = car.v * units::KmhPerMsExt;
     if (!car.wrote100 && kmh >= 100) {
         car.wrote100 = true;
         lines << vs + QStringLiteral("-100 : ") + TimeText() + QStringLiteral("s ") + vcl::IntToStr(vcl::Trunc(car.d)) +
@@ -90,11 +91,11 @@ QString DragRace::GapText() const
 {
     const Extended gap = static_cast<Extended>(B.d) - A.d;
     return vcl::IntToStr(vcl::Trunc(gap)) + QStringLiteral("m ") +
-           vcl::IntToStr(vcl::Trunc(B.v * 3.6L - A.v * 3.6L)) + QStringLiteral("km/h ") +
+           vcl::IntToStr(vcl::Trunc(B.v * units::KmhPerMsExt - A.v * units::KmhPerMsExt)) + QStringLiteral("km/h ") +
            vcl::IntToStr(vcl::Trunc(gap / 4.2L)) + QStringLiteral(" bagnoles");
 }
 
 QString DragRace::SpeedText(const RaceCar& car)
 {
-    return vcl::IntToStr(vcl::Trunc(car.v * 3.6L)) + QStringLiteral("km/h");
+    return vcl::IntToStr(vcl::Trunc(car.v * units::KmhPerMsExt)) + QStringLiteral("km/h");
 }

@@ -1,6 +1,7 @@
 #include "vehicle/vehicle_helpers.h"
 
 #include "platform/sysutils.h"
+#include "platform/units.h"
 
 using vcl::Extended;
 
@@ -34,7 +35,7 @@ QString TyreCircumference(const QString& jante, const QString& aspect, const QSt
 
 float ConversionFactor(UnitConversion conversion)
 {
-    const float cv = 0.7355f, lbft = 1.3558f, mkg = 9.8f;
+    const float cv = units::KwPerCvSingle, lbft = 1.3558f, mkg = 9.8f;
     switch (conversion) {
     case UnitConversion::CvToKw: return cv;
     case UnitConversion::KwToCv: return static_cast<float>(1.0L / cv);
