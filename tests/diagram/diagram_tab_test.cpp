@@ -62,6 +62,17 @@ protected:
         const char* gears[] = {"8", "14", "40,3", "0", "0", "0"};
         for (int g = 0; g < 6; ++g) form->DiagramGearEdits()[g]->setText(gears[g]);
     }
+    // The worked example computed, its tab shown and its chart drawn.
+    void ShowWorkedExampleChart()
+    {
+        FillWorkedExample();
+        form->Button28->click();
+        form->PageControl1->setCurrentWidget(form->TabSheet9);
+        vcl::SetTabVisible(form->PageControl1, form->TabSheet9, true);
+        form->show();
+        QApplication::processEvents();
+        form->Chart1->Refresh();
+    }
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
@@ -439,13 +450,7 @@ TEST_F(DiagramTab, ScalePanelAndManualBounds)
 
 TEST_F(DiagramTab, DoubleClickUndoesTheZoom)
 {
-    FillWorkedExample();
-    form->Button28->click();
-    form->PageControl1->setCurrentWidget(form->TabSheet9);
-    vcl::SetTabVisible(form->PageControl1, form->TabSheet9, true);
-    form->show();
-    QApplication::processEvents();
-    form->Chart1->Refresh();
+    ShowWorkedExampleChart();
     form->Chart1->Chart()->zoomIn(QRectF(50, 50, 100, 80));
     ASSERT_TRUE(form->Chart1->Zoomed());
     QWidget* view = form->Chart1->ChartView()->viewport();
@@ -637,13 +642,7 @@ TEST_F(DiagramOrder, MaxCurveAndItsMemorisedCopyKeepSpeedsAscending)
 
 TEST_F(DiagramTab, AWiderScaleNeverLaysOutThousandsOfGraduations)
 {
-    FillWorkedExample();
-    form->Button28->click();
-    form->PageControl1->setCurrentWidget(form->TabSheet9);
-    vcl::SetTabVisible(form->PageControl1, form->TabSheet9, true);
-    form->show();
-    QApplication::processEvents();
-    form->Chart1->Refresh();
+    ShowWorkedExampleChart();
     GraduationProbe probe(form->Chart1);
     // A narrow scale, then one a thousand times wider, then automatic again.
     form->cbAE->setChecked(false);
