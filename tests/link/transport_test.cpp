@@ -1,6 +1,8 @@
 // Both transports against the interface simulator on a pseudo-terminal.
 #include "link_fixture.h"
 
+#include <QFile>
+#include <QSet>
 #include <QTimer>
 #include <ctime>
 
@@ -543,6 +545,24 @@ TEST_F(LinkTest, RealPausesOfTwoSecondsBeforeAtzAndTheFirstRequest)
     ASSERT_GE(firstRequestSent, 0);
     EXPECT_GE(firstRequestSent - ate0Answered, 1900);
     form->Button8->click();
+}
+
+// A stopped simulator's device is gone, but its number is not handed out
+// again while this program runs: a test program beside this one must never
+// open a device whose lock file a closing port here may still hold.
+TEST(Simulator, AStoppedDeviceIsGoneAndItsNumberIsNotReused)
+{
+    QSet<QString> paths;
+    for (int i = 0; i < 3; ++i) {
+        ObdSimulator sim(ObdSimulator::Mode::Elm327);
+        ASSERT_TRUE(sim.Start());
+        const QString path = sim.SlavePath();
+        EXPECT_TRUE(QFile::exists(path));
+        paths.insert(path);
+        sim.Stop();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_EQ(paths.size(), 3);
 }
 
 } // namespace
