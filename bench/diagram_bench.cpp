@@ -25,6 +25,7 @@
 #include "diagram/anim.h"
 #include "platform/application.h"
 #include "platform/services.h"
+#include "curves/curve_data.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/open_dialog.h"
 #include "curves/run_loader.h"
 #include "platform/services.h"
+#include "curves/curve_data.h"
 
 vcl::FileDialogRequest& SaveDialog1()
 {

@@ -18,3 +18,9 @@ struct CurveData {
     }
 };
 extern CurveData UnitCurveData;
+extern TCurveStore& CurveStore;
+extern RunTableArray& RunTable;
+extern TRoadLoadConstants& RoadLoadConstants;
+
+// The program's curves and run back to the values at program start (tests).
+void ResetCurveState();

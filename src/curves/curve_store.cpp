@@ -3,19 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curves/curve_data.h"
 #include "curves/curve_fit.h"
 #include "platform/units.h"
-
-CurveData UnitCurveData;
-TCurveStore& CurveStore = UnitCurveData.Store;
-RunTableArray& RunTable = UnitCurveData.Runs;
-TRoadLoadConstants& RoadLoadConstants = UnitCurveData.RoadLoad;
-
-void ResetCurveState()
-{
-    UnitCurveData.ResetCurves();
-}
 
 bool CurveCovers(const TCurveStore& store, int c, long long rpm)
 {

@@ -33,7 +33,6 @@ struct TCurveStore {
     bool CurveDrawn = false;
     bool CurveAvailable = false;
 };
-extern TCurveStore& CurveStore;   // in UnitCurveData (curves/curve_data.h)
 
 // One sample of the run being turned into a curve.
 struct RunRecord {
@@ -45,10 +44,7 @@ struct RunRecord {
 };
 constexpr int RunTableSize = 1024;
 using RunTableArray = std::array<RunRecord, RunTableSize>;
-extern RunTableArray& RunTable;   // in UnitCurveData
 
-// Back to the values at program start (tests).
-void ResetCurveState();
 
 // Whether curve c was made over rpm (any rpm for a column without a range).
 bool CurveCovers(const TCurveStore& store, int c, long long rpm);

@@ -18,7 +18,6 @@ struct TRoadLoadConstants {
     float LossFraction = 0;    // transmission losses, 0.15 for 15 %
     float SaeFactor = 0;       // SAE J1349 correction
 };
-extern TRoadLoadConstants& RoadLoadConstants;   // in UnitCurveData (curves/curve_data.h)
 
 // Texts of the profile edits the constants are computed from.
 struct RoadLoadInputs {
@@ -34,7 +33,7 @@ struct RoadLoadInputs {
 
 // Each text is converted when its step runs, so a bad one stops the computation
 // there with the earlier constants already stored. g is left alone.
-void ComputeRoadLoadConstants(const RoadLoadInputs& in, TRoadLoadConstants& c = RoadLoadConstants);
+void ComputeRoadLoadConstants(const RoadLoadInputs& in, TRoadLoadConstants& c);
 
 // The four constant labels of the "Verif. Constantes" page.
 QString RoadLoadK1Caption(const TRoadLoadConstants& c);

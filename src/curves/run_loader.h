@@ -41,4 +41,4 @@ struct RunTextLoad {
 // front of its message, N the line's 1-based number in the text as given (for
 // a rate, the line of the sample whose rate it is), with the kept lines before
 // it loaded.
-RunTextLoad LoadRunRecords(const QStringList& lines, RunTableArray& table = RunTable);
+RunTextLoad LoadRunRecords(const QStringList& lines, RunTableArray& table);

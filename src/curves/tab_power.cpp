@@ -13,6 +13,7 @@
 #include "curves/run_loader.h"
 #include "platform/services.h"
 #include "vehicle/profile_file.h"
+#include "curves/curve_data.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void TForm1::Button3Click(QObject*)
     }
     RunTextLoad load;
     try {
-        load = LoadRunRecords(lines);
+        load = LoadRunRecords(lines, RunTable);
     } catch (...) {
         // A refused run is left in the run text as it was read.
         if (fromFile) Memo1->SetLines(lines);

@@ -7,6 +7,7 @@
 #include "platform/encoding.h"
 #include "platform/inifile.h"
 #include "platform/services.h"
+#include "curves/curve_data.h"
 
 void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
 {

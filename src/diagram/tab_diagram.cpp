@@ -12,6 +12,7 @@
 #include "diagram/diagram_calc.h"
 #include "platform/encoding.h"
 #include "platform/services.h"
+#include "curves/curve_data.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "curves/curve_store.h"
 #include "platform/services.h"
 #include "vehicle/profile_file.h"
+#include "curves/curve_data.h"
 
 namespace {
 

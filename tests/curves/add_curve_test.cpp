@@ -13,6 +13,7 @@
 #include "support/graduation_probe.h"
 #include "vehicle/profile_file.h"
 #include "support/screenshot.h"
+#include "curves/curve_data.h"
 
 namespace {
 
@@ -923,19 +924,19 @@ void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class RunLoader : public ::testing::TestWithParam<LoadCase> {
 protected:
-    void SetUp() override { ResetCurveState(); }
+    RunTableArray table{};
 };
 
 TEST_P(RunLoader, LoadsTimesSpeedsAndRates)
 {
     const LoadCase& c = GetParam();
-    for (int i = 0; i < 8; ++i) RunTable[i] = RunRecord{9.f, 999.f, 7.f, 1.f, 1.f};
-    LoadRunRecords(c.lines);
+    for (int i = 0; i < 8; ++i) table[i] = RunRecord{9.f, 999.f, 7.f, 1.f, 1.f};
+    LoadRunRecords(c.lines, table);
     for (size_t i = 0; i < c.expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(RunTable[i].Time, c.expected[i].Time);
-        EXPECT_FLOAT_EQ(RunTable[i].Rpm, c.expected[i].Rpm);
-        EXPECT_FLOAT_EQ(RunTable[i].RpmRate, c.expected[i].RpmRate);
+        EXPECT_FLOAT_EQ(table[i].Time, c.expected[i].Time);
+        EXPECT_FLOAT_EQ(table[i].Rpm, c.expected[i].Rpm);
+        EXPECT_FLOAT_EQ(table[i].RpmRate, c.expected[i].RpmRate);
     }
 }
 
@@ -953,17 +954,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunLoaderRecords, AShorterRunLeavesTheLaterRecords)
 {
-    ResetCurveState();
+    RunTableArray table{};
     QStringList eight, five;
     for (int i = 0; i < 8; ++i) eight << QStringLiteral("%1;%2").arg(i).arg(2000 + 100 * i);
     for (int i = 0; i < 5; ++i) five << QStringLiteral("%1;%2").arg(i).arg(3000 + 100 * i);
-    LoadRunRecords(eight);
-    LoadRunRecords(five);
-    EXPECT_EQ(RunTable[4].Rpm, 3400);
-    EXPECT_EQ(RunTable[4].RpmRate, 0);
-    EXPECT_EQ(RunTable[5].Rpm, 2500);
-    EXPECT_EQ(RunTable[6].RpmRate, 100);
-    EXPECT_EQ(RunTable[7].Rpm, 2700);
+    LoadRunRecords(eight, table);
+    LoadRunRecords(five, table);
+    EXPECT_EQ(table[4].Rpm, 3400);
+    EXPECT_EQ(table[4].RpmRate, 0);
+    EXPECT_EQ(table[5].Rpm, 2500);
+    EXPECT_EQ(table[6].RpmRate, 100);
+    EXPECT_EQ(table[7].Rpm, 2700);
 }
 
 // The message an error of the class library carries.
@@ -980,15 +981,15 @@ QString MessageOf(F f)
 
 TEST(RunLoaderRecords, FailuresStopAtTheirLine)
 {
-    ResetCurveState();
-    EXPECT_THROW(LoadRunRecords({"0;1000", "0,1;1100", "0,2;12;5", "0,3;1300"}), vcl::EConvertError);
-    EXPECT_EQ(RunTable[1].Rpm, 1100);
-    EXPECT_FLOAT_EQ(RunTable[2].Time, 0.2f);  // the time was read before the speed failed
-    EXPECT_EQ(RunTable[3].Rpm, 0);
-    EXPECT_THROW(LoadRunRecords({";1000"}), vcl::EConvertError);
+    RunTableArray table{};
+    EXPECT_THROW(LoadRunRecords({"0;1000", "0,1;1100", "0,2;12;5", "0,3;1300"}, table), vcl::EConvertError);
+    EXPECT_EQ(table[1].Rpm, 1100);
+    EXPECT_FLOAT_EQ(table[2].Time, 0.2f);  // the time was read before the speed failed
+    EXPECT_EQ(table[3].Rpm, 0);
+    EXPECT_THROW(LoadRunRecords({";1000"}, table), vcl::EConvertError);
     // Two samples around one at the same time.
-    EXPECT_THROW(LoadRunRecords({"0,1;1000", "0,1;1100", "0,1;1200"}), vcl::EZeroDivide);
-    EXPECT_THROW(LoadRunRecords({"0,1;1000", "0,1;1100", "0,1;1000"}), vcl::EMathError);
+    EXPECT_THROW(LoadRunRecords({"0,1;1000", "0,1;1100", "0,1;1200"}, table), vcl::EZeroDivide);
+    EXPECT_THROW(LoadRunRecords({"0,1;1000", "0,1;1100", "0,1;1000"}, table), vcl::EMathError);
 }
 
 struct BadRunCase {
@@ -1001,7 +1002,7 @@ void PrintTo(const BadRunCase& c, std::ostream* os) { *os << c.name; }
 
 class BadRunText : public ::testing::TestWithParam<BadRunCase> {
 protected:
-    void SetUp() override { ResetCurveState(); }
+    RunTableArray table{};
 };
 
 // Each refusal names the line, counted from 1 in the text as given, before the
@@ -1009,7 +1010,7 @@ protected:
 TEST_P(BadRunText, IsRefusedNamingItsLine)
 {
     const BadRunCase& c = GetParam();
-    EXPECT_EQ(MessageOf([&] { LoadRunRecords(c.lines); }), c.message);
+    EXPECT_EQ(MessageOf([&] { LoadRunRecords(c.lines, table); }), c.message);
 }
 
 // Lines of a 100 Hz run of the given length, 1000 rpm and rising.
@@ -1071,10 +1072,10 @@ TEST(RunLoaderRecords, LongTextsKeepEveryKthLineFromTheFirst)
                           {1029, 3, 343}, {2491, 5, 499}, {5140, 10, 514}, {100000, 195, 513}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
-        ResetCurveState();
-        RunTable[1000].Rpm = 1234;
+        RunTableArray table{};
+        table[1000].Rpm = 1234;
         const QStringList lines = Run100Hz(c.lines);
-        const RunTextLoad load = LoadRunRecords(lines);
+        const RunTextLoad load = LoadRunRecords(lines, table);
         EXPECT_EQ(RunThinningStep(c.lines), c.step);
         EXPECT_EQ(load.step, c.step);
         EXPECT_EQ(load.lineCount, c.lines);
@@ -1085,16 +1086,16 @@ TEST(RunLoaderRecords, LongTextsKeepEveryKthLineFromTheFirst)
         }
         for (int i = 0; i < c.kept; i += 37) {
             EXPECT_EQ(load.kept[i], lines[i * c.step]);
-            EXPECT_EQ(RunTable[i].Rpm, 1000 + 3 * i * c.step);
+            EXPECT_EQ(table[i].Rpm, 1000 + 3 * i * c.step);
         }
         if (c.kept > 0) {
-            EXPECT_EQ(RunTable[c.kept - 1].Rpm, 1000 + 3 * (c.kept - 1) * c.step);
+            EXPECT_EQ(table[c.kept - 1].Rpm, 1000 + 3 * (c.kept - 1) * c.step);
         }
-        EXPECT_EQ(RunTable[c.kept].Rpm, 0);
-        EXPECT_EQ(RunTable[1000].Rpm, 1234);
+        EXPECT_EQ(table[c.kept].Rpm, 0);
+        EXPECT_EQ(table[1000].Rpm, 1234);
         // Rates over the lines kept: 3 rpm every 10 ms.
         if (c.kept >= 3) {
-            EXPECT_NEAR(RunTable[1].RpmRate, 300, 1e-3);
+            EXPECT_NEAR(table[1].RpmRate, 300, 1e-3);
         }
     }
     EXPECT_EQ(RunThinningTrace(499, 2491), QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)"));

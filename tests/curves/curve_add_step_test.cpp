@@ -7,7 +7,7 @@
 
 #include "curves/curve_add.h"
 #include "curves/curve_data.h"
-#include "curves/curve_draw.h"
+#include "curves/curve_statistics.h"
 #include "curves/curve_fit.h"
 #include "curves/roadload.h"
 #include "curves/run_loader.h"

@@ -5,6 +5,7 @@
 #include "curves/curve_export.h"
 #include "power_fixture.h"
 #include "support/screenshot.h"
+#include "curves/curve_data.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "curves/roadload.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "curves/curve_data.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

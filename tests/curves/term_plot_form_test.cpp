@@ -7,6 +7,7 @@
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "support/screenshot.h"
+#include "curves/curve_data.h"
 
 class ConstantsPage : public ::testing::Test {
 protected:

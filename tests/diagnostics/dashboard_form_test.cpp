@@ -9,6 +9,7 @@
 #include "diagnostics/dashboard.h"
 #include "platform/encoding.h"
 #include "support/wait_until.h"
+#include "curves/curve_data.h"
 
 namespace {
 

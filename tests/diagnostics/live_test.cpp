@@ -8,6 +8,7 @@
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
 #include "diagnostics/live.h"
+#include "curves/curve_data.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "support/screenshot.h"
+#include "curves/curve_data.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "support/screenshot.h"
+#include "curves/curve_data.h"
 
 namespace {
 

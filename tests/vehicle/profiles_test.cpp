@@ -16,6 +16,7 @@
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
+#include "curves/curve_data.h"
 
 namespace {
 
