@@ -1,117 +1,147 @@
-// The stream's steps inside the whole reply pass: order with the gear capture,
-// the link step and the pressure reading, for both interface families.
+// The stream's steps inside the whole reply pass, on the link engine alone:
+// order with the gear capture, the link step and the pressure reading, for
+// both interface families. Then the window's side: the trace memos kept short,
+// and the mOByDic acknowledgement on a real port.
 #include <QElapsedTimer>
 #include <QThread>
 
 #include "acq_fixture.h"
 #include "link/comport.h"
 #include "platform/application.h"
+#include "support/engine_fixture.h"
 #include "support/obd_simulator.h"
 #include "support/wait_until.h"
 
 namespace {
 
-class ReplyPass : public AcqWindow {
+class ReplyPass : public EngineTest {
 protected:
-    void Elm(const QByteArray& raw)
-    {
-        ReplyBuffer = raw;
-        form->ComPort1RxFlag(nullptr);
-    }
+    ReplyPass() { Stream(); }
 };
 
 TEST_F(ReplyPass, ElmAnswerIsRecordedAndTheStatusLineFollowsThePass)
 {
-    Stream();
-    AcquisitionArmed = true;
-    Elm("41 0C 1A F8 \r\r>");
-    ASSERT_EQ(RunSampleCount, 1);
-    EXPECT_FLOAT_EQ(RunSamples[0].Rpm, 1726.0f);
-    const QStringList s = Status();
-    EXPECT_EQ(s[s.size() - 2], QStringLiteral("Acquisition ..."));
-    EXPECT_EQ(s.last(), QStringLiteral("410c1af8 : ANSW 0"));
-    EXPECT_EQ(Sent(), QStringList{Cmd("010c\r")});
+    d->AcquisitionArmed = true;
+    Reply("41 0C 1A F8 \r\r>");
+    ASSERT_EQ(d->RunSampleCount, 1);
+    EXPECT_FLOAT_EQ(d->RunSamples[0].Rpm, 1726.0f);
+    EXPECT_EQ(status, (QStringList{QStringLiteral("Acquisition ..."), QStringLiteral("410c1af8 : ANSW 0")}));
+    EXPECT_EQ(Sent(), QStringList{Cr("010c\r")});
+    EXPECT_EQ(trims, 1);
 }
 
-TEST_F(ReplyPass, NoStreamWhileConnectingOrPolling)
+TEST_F(ReplyPass, NoStreamWhilePollingOrConnecting)
 {
-    Stream();
-    AcquisitionArmed = true;
-    DiagPollingOn = true;
-    Elm("41 0C 1A F8 \r\r>");
-    DiagPollingOn = false;
-    ObdOnline = false;
-    Connecting = true;
-    LinkState = LinkStep::Idle;
-    Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(RunSampleCount, 0);
-    EXPECT_TRUE(AcquisitionArmed);
-    EXPECT_EQ(form->lbRpm->text(), QStringLiteral("0tr/mn"));
+    for (const bool polling : {true, false}) {
+        FreshState();
+        Stream();
+        d->AcquisitionArmed = true;
+        if (polling) {
+            d->DiagPollingOn = true;
+        } else {
+            d->ObdOnline = false;
+            d->Connecting = true;
+            d->LinkState = LinkStep::Idle;
+        }
+        Reply("41 0C 1A F8 \r\r>");
+        EXPECT_EQ(d->RunSampleCount, 0) << polling;
+        EXPECT_TRUE(d->AcquisitionArmed) << polling;
+        EXPECT_TRUE(calls.isEmpty()) << polling;
+        EXPECT_TRUE(Sent().isEmpty()) << polling;
+    }
 }
 
-TEST_F(ReplyPass, GearCaptureWhileStreamingAlternatesAndTheGaugeStays)
+TEST_F(ReplyPass, GearCaptureWhileStreamingAlternatesAndShowsNoEngineSpeed)
 {
-    Stream();
-    form->GearCaptureOn = true;
-    Elm("41 0D 32 \r\r>");
-    Elm("41 0C 1A F8 \r\r>");
-    Elm("41 0D 33 \r\r>");
-    EXPECT_EQ(Sent(), (QStringList{Cmd("010c\r"), Cmd("010d\r"), Cmd("010c\r")}));
-    EXPECT_EQ(form->pbRPM->value(), 0);
-    EXPECT_EQ(form->lbRpm->text(), QStringLiteral("0tr/mn"));
+    d->GearCaptureOn = true;
+    Reply("41 0D 32 \r\r>");
+    Reply("41 0C 1A F8 \r\r>");
+    Reply("41 0D 33 \r\r>");
+    EXPECT_EQ(Sent(), (QStringList{Cr("010c\r"), Cr("010d\r"), Cr("010c\r")}));
+    // Whole answers to the capture, nothing to the gauge.
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("capture 410d32"), QStringLiteral("capture 410c1af8"),
+                                  QStringLiteral("capture 410d33")}));
 }
 
 TEST_F(ReplyPass, MobyDataFrameIsStreamedLikeAnElmAnswer)
 {
-    form->cbIf->setCurrentIndex(2);
-    InterfaceIsElm = false;
-    Stream();
-    AcquisitionArmed = true;
-    ReplyBuffer = "410c1af8";  // the text the framing makes of a data frame
-    form->ComPort1RxFlag(nullptr);
-    ASSERT_EQ(RunSampleCount, 1);
-    EXPECT_FLOAT_EQ(RunSamples[0].Rpm, 1726.0f);
-    // The acknowledgement gives no engine speed and sends nothing.
-    ReplyBuffer = QByteArray(1, '\x06');
-    form->ComPort1RxFlag(nullptr);
-    EXPECT_EQ(RunSampleCount, 1);
+    UseMoby();
+    d->NoTransmit = true;
+    d->AcquisitionArmed = true;
+    Reply("410c1af8");   // the text the framing makes of a data frame
+    ASSERT_EQ(d->RunSampleCount, 1);
+    EXPECT_FLOAT_EQ(d->RunSamples[0].Rpm, 1726.0f);
+    EXPECT_EQ(Sent(), QStringList{Cr("010c\r")});
+    EXPECT_TRUE(port->Writes.isEmpty());   // held back: only traced
+    EXPECT_EQ(d->MobyPendingCommand, QByteArray("010c"));
+    // The acknowledgement sends the mode and PID bytes all the same, gives no
+    // engine speed and asks for nothing more.
+    calls.clear();
+    Reply(QByteArray(1, '\x06'));
+    EXPECT_EQ(d->RunSampleCount, 1);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(port->Writes, (QList<QByteArray>{QByteArray(1, '\x01'), QByteArray(1, '\x0c')}));
+    EXPECT_TRUE(d->MobyAwaitingData);
+    EXPECT_EQ(Sent().size(), 1);
 }
 
-TEST_F(ReplyPass, MobyRefusalWhileStreamingAsksAgainWithForceConnection)
+TEST_F(ReplyPass, MobyRefusalWhileStreamingAsksAgainOnlyWithForceConnection)
 {
-    form->cbIf->setCurrentIndex(2);
-    InterfaceIsElm = false;
-    Stream();
-    form->cbUseSpd->setChecked(true);
-    ReplyBuffer = QByteArray("\x02\x00", 2);
-    form->ComPort1RxFlag(nullptr);
-    EXPECT_TRUE(Status().contains(QStringLiteral("Commande non reconnue.")));
-    ASSERT_EQ(Sent().size(), 1);
-    EXPECT_TRUE(Sent().first().startsWith(QStringLiteral("010c")));
+    for (const bool force : {true, false}) {
+        FreshState();
+        UseMoby();
+        Stream();
+        controls.useRoadSpeed = true;
+        controls.forceConnection = force;
+        Reply(QByteArray("\x02\x00", 2));
+        EXPECT_TRUE(status.contains(QStringLiteral("Commande non reconnue."))) << force;
+        EXPECT_EQ(Sent(), force ? QStringList{Cr("010c\r")} : QStringList{}) << force;
+        EXPECT_TRUE(calls.isEmpty()) << force;
+    }
 }
 
 TEST_F(ReplyPass, CanErrorAsksAgainAndLeavesThePendingPressureReading)
 {
-    Stream();
-    PressureMode = PressureUse::Atmospheric;
-    Elm("CAN ERROR\r\r>");
-    EXPECT_EQ(Sent(), QStringList{Cmd("010c\r")});
-    EXPECT_EQ(PressureMode, PressureUse::Atmospheric);
+    d->PressureMode = PressureUse::Atmospheric;
+    Reply("CAN ERROR\r\r>");
+    EXPECT_EQ(Sent(), QStringList{Cr("010c\r")});
+    EXPECT_EQ(d->PressureMode, PressureUse::Atmospheric);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(ReplyPass, PressureReadingAlsoOutsideTheStream)
 {
-    // The reading is handed to whoever shows it (the diagnostics tab's edit).
-    QStringList shown;
-    form->Link.On.AtmosphericPressure = [&shown](int mbar) { shown << vcl::IntToStr(mbar); };
-    ObdOnline = true;
-    Connecting = false;
-    PressureMode = PressureUse::Atmospheric;
-    Elm("41 0B 65 \r\r>");
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("1010")});
+    d->RpmViewOn = false;
+    d->PressureMode = PressureUse::Atmospheric;
+    Reply("41 0B 65 \r\r>");
+    EXPECT_EQ(d->PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("pressure 1010")});
     EXPECT_TRUE(Sent().isEmpty());
 }
+
+TEST_F(ReplyPass, MobyReportWithoutProtocolEndsThePassBeforeTheTracesAndTheLink)
+{
+    UseMoby();
+    d->AcquisitionArmed = true;
+    d->MobyAwaitingData = true;
+    d->LastDecodedPid = 5;
+    engine.ProcessReply(QByteArray("\x05\x00\x00", 3), ReplyToken::MobyNoProto);
+    EXPECT_EQ(trims, 0);
+    EXPECT_FALSE(d->MobyAwaitingData);   // cleared before the end
+    EXPECT_EQ(d->LastDecodedPid, 5);     // nothing after the end ran
+    EXPECT_TRUE(d->ObdOnline);
+    EXPECT_TRUE(d->AcquisitionArmed);
+    EXPECT_TRUE(port->Writes.isEmpty());
+    EXPECT_TRUE(trace.isEmpty());
+    // Any other reply keeps the traces short.
+    engine.ProcessReply("nodata", ReplyToken::NoData);
+    EXPECT_EQ(trims, 1);
+    EXPECT_EQ(d->LastDecodedPid, -1);
+}
+
+// --- The window's side -------------------------------------------------------
+
+class ReplyPassWindow : public AcqWindow {};
 
 struct MemoCase {
     bool status;  // Memo5, else meData
@@ -119,7 +149,7 @@ struct MemoCase {
     bool emptied;
 };
 
-class TraceMemoLength : public ReplyPass, public ::testing::WithParamInterface<MemoCase> {};
+class TraceMemoLength : public ReplyPassWindow, public ::testing::WithParamInterface<MemoCase> {};
 
 TEST_P(TraceMemoLength, EmptiedWholeOnlyAboveThreeHundredLines)
 {
@@ -144,29 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TraceMemoLength,
                          ::testing::Values(MemoCase{true, 300, false}, MemoCase{true, 301, true},
                                            MemoCase{false, 300, false}, MemoCase{false, 301, true}));
 
-TEST_F(ReplyPass, MobyReportWithoutProtocolEndsThePassBeforeTheMemosAndTheLink)
-{
-    form->cbIf->setCurrentIndex(2);
-    InterfaceIsElm = false;
-    Stream();
-    AcquisitionArmed = true;
-    for (int i = 0; i < 301; ++i) form->Memo5->Add(QStringLiteral("x"));
-    for (int i = 0; i < 301; ++i) form->meData->Add(QStringLiteral("y"));
-    const int status = form->Memo5->LineCount();
-    const int data = form->meData->LineCount();
-    MobyAwaitingData = true;
-    LastDecodedPid = 5;
-    form->ProcessReply(QByteArray("\x05\x00\x00", 3), ReplyToken::MobyNoProto);
-    EXPECT_EQ(form->Memo5->LineCount(), status);
-    EXPECT_EQ(form->meData->LineCount(), data);
-    EXPECT_FALSE(MobyAwaitingData);  // cleared before the end
-    EXPECT_EQ(LastDecodedPid, 5);    // nothing after the end ran
-    EXPECT_TRUE(ObdOnline);
-    EXPECT_TRUE(AcquisitionArmed);
-    EXPECT_TRUE(Sent().isEmpty());
-}
-
-TEST_F(ReplyPass, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmission)
+TEST_F(ReplyPassWindow, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmission)
 {
     ObdSimulator sim(ObdSimulator::Mode::Moby);
     ASSERT_TRUE(sim.Start());

@@ -1,6 +1,6 @@
 // The link engine alone: no window, an in-process interface behind the
 // transport seam, the engine's own state.
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 #include "link/mode01.h"
 

@@ -14,7 +14,7 @@
 #include "platform/application.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
-#include "trace_text.h"
+#include "support/trace_text.h"
 #include "support/wait_until.h"
 
 class LinkTest : public ::testing::Test {

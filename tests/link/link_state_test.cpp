@@ -1,7 +1,7 @@
 // The connection sequence driven reply by reply, without a port: on the link
 // engine alone, and on the main window where the window's side shows (status
 // panel, online controls, timers, trace memos).
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "link_fixture.h"
 
 namespace {

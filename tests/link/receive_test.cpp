@@ -1,7 +1,7 @@
 // The receive path and SendCommand: bytes handed to the port component as its
 // wake-ups would, the component wired to the link engine as the window wires
 // it; and the window's own receive handlers where a control takes part.
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "link_fixture.h"
 
 #include "link/comport.h"
