@@ -12,6 +12,7 @@
 #include "power_fixture.h"
 #include "support/graduation_probe.h"
 #include "vehicle/profile_file.h"
+#include "support/click.h"
 #include "support/screenshot.h"
 #include "curves/curve_data.h"
 
@@ -645,16 +646,6 @@ TEST(FitSampleProblem, TellsWhatTheRunLacks)
         SCOPED_TRACE(std::to_string(c.samples) + " / " + std::to_string(c.wanted));
         EXPECT_EQ(FitSampleProblem(c.samples, c.wanted), QString::fromUtf8(c.message));
     }
-}
-
-// A click delivered as the window system delivers it, so an error escaping the
-// handler is shown by the application object, through the scripted dialogs.
-void ClickAsTheUser(QAbstractButton* button)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
 }
 
 TEST_F(PowerTab, AHugeFieldIsQuotedShortInTheErrorBox)

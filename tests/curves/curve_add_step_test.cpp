@@ -37,6 +37,16 @@ struct WorkedRun {
     }
 };
 
+// Each of the five maxima, field by field.
+void ExpectMaxima(const CurveMaxima& m, const CurveMaxima& expected)
+{
+    EXPECT_EQ(m.power10, expected.power10);
+    EXPECT_EQ(m.powerRpm, expected.powerRpm);
+    EXPECT_EQ(m.torqueAtPower10, expected.torqueAtPower10);
+    EXPECT_EQ(m.torque10, expected.torque10);
+    EXPECT_EQ(m.torqueRpm, expected.torqueRpm);
+}
+
 } // namespace
 
 TEST(AddCurveFromRun, WorkedExampleGivesSamplesFitPointsMaximaAndTheMean)
@@ -61,11 +71,7 @@ TEST(AddCurveFromRun, WorkedExampleGivesSamplesFitPointsMaximaAndTheMean)
     }
     // Both maxima at 3000 rpm, moved from zero.
     EXPECT_TRUE(r.newMaximum);
-    EXPECT_EQ(r.maxima.power10, 1190);
-    EXPECT_EQ(r.maxima.powerRpm, 3000);
-    EXPECT_EQ(r.maxima.torqueAtPower10, 2776);
-    EXPECT_EQ(r.maxima.torque10, 2776);
-    EXPECT_EQ(r.maxima.torqueRpm, 3000);
+    ExpectMaxima(r.maxima, {1190, 3000, 2776, 2776, 3000});
     // One coefficient: the mean torque, (267.6 + 277.6 + 264.2 + 250.8 + 237.2) / 5.
     EXPECT_TRUE(r.fitted);
     EXPECT_EQ(r.coeffCount, 1);
@@ -101,19 +107,11 @@ TEST(AddCurveFromRun, TheFitIsTheOneOfItsPointsToTheBit)
 TEST(AddCurveFromRun, HigherMaximaAlreadyHeldAreKept)
 {
     WorkedRun run;
-    CurveMaxima start;
-    start.power10 = 1190;   // equal is not greater
-    start.powerRpm = 5000;
-    start.torqueAtPower10 = 2000;
-    start.torque10 = 3000;
-    start.torqueRpm = 4000;
+    // A power equal to the one held is not greater.
+    const CurveMaxima start{1190, 5000, 2000, 3000, 4000};
     const CurveAddResult r = AddCurveFromRun(run.in, start);
     EXPECT_FALSE(r.newMaximum);
-    EXPECT_EQ(r.maxima.power10, 1190);
-    EXPECT_EQ(r.maxima.powerRpm, 5000);
-    EXPECT_EQ(r.maxima.torqueAtPower10, 2000);
-    EXPECT_EQ(r.maxima.torque10, 3000);
-    EXPECT_EQ(r.maxima.torqueRpm, 4000);
+    ExpectMaxima(r.maxima, start);
 }
 
 TEST(AddCurveFromRun, AFailingSampleLeavesTheOnesBeforeIt)

@@ -1,6 +1,7 @@
 // Drawing, legend, statistics, read-out, clearing and export of the curves.
 #include <QFileInfo>
 
+#include "curves/curve_add.h"
 #include "curves/curve_draw.h"
 #include "curves/curve_export.h"
 #include "power_fixture.h"
@@ -20,14 +21,8 @@ struct Canvases {
     }
 };
 
-struct Maxima {
-    float power10, torque10;
-    int powerRpm, torqueRpm;
-    float torqueAtPower10;
-};
-
 // A store holding one constant-torque curve over 2000..6000 rpm, with maxima.
-TCurveStore OneFlatCurve(double torqueNm, Maxima m = {0, 0, 0, 0, 0})
+TCurveStore OneFlatCurve(double torqueNm, const CurveMaxima& m = {})
 {
     TCurveStore s;
     s.CurveCount = 1;
@@ -35,11 +30,7 @@ TCurveStore OneFlatCurve(double torqueNm, Maxima m = {0, 0, 0, 0, 0})
     s.CurveCoefficients[0][0] = torqueNm;
     s.CurveRpmMin = 2000;
     s.CurveRpmMax = 6000;
-    s.CurvePowerMax = m.power10;
-    s.CurveTorqueMax = m.torque10;
-    s.CurvePowerMaxRpm = m.powerRpm;
-    s.CurveTorqueMaxRpm = m.torqueRpm;
-    s.CurveTorqueAtPowerMax = m.torqueAtPower10;
+    StoreMaxima(s, m);
     return s;
 }
 
@@ -55,7 +46,7 @@ ShowCurvesOptions Options(std::function<void(CurveStat, const QString&)> setStat
 
 TEST(CurveStatistics, LabelsOfTheWorkedExample)
 {
-    TCurveStore s = OneFlatCurve(150, {1234, 1567, 5500, 3000, 1180});
+    TCurveStore s = OneFlatCurve(150, {1234, 5500, 1180, 1567, 3000});
     Canvases cv;
     std::map<CurveStat, QString> shown;
     const ShowCurvesOptions o = Options([&](CurveStat st, const QString& t) { shown[st] = t; });
@@ -93,7 +84,7 @@ TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCurveStore s = OneFlatCurve(150, {c.powerMax, c.torqueMax, 5000, c.torqueMaxRpm, 1200});
+        TCurveStore s = OneFlatCurve(150, {c.powerMax, 5000, 1200, c.torqueMax, c.torqueMaxRpm});
         s.CurveRpmMax = c.rpmMax;
         Canvases cv;
         std::vector<CurveStat> set;
@@ -106,7 +97,7 @@ TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
 
 TEST(CurveDrawing, CurvesLegendAndAxesWhereTheyBelong)
 {
-    TCurveStore s = OneFlatCurve(150, {static_cast<float>(6000 * 150 / 7021.0 * 10), 1500, 6000, 2000, 1500});
+    TCurveStore s = OneFlatCurve(150, {static_cast<float>(6000 * 150 / 7021.0 * 10), 6000, 1500, 1500, 2000});
     s.CurveCount = 2;
     s.CurveCoefficients[0][1] = 100;   // second curve, lower
     Canvases cv;
@@ -166,7 +157,7 @@ TEST(CurveDrawing, CurvesLegendAndAxesWhereTheyBelong)
 
 TEST(CurveDrawing, NothingTickedStillGivesStatisticsAndAxes)
 {
-    TCurveStore s = OneFlatCurve(150, {1281, 1500, 6000, 2000, 1500});
+    TCurveStore s = OneFlatCurve(150, {1281, 6000, 1500, 1500, 2000});
     Canvases cv;
     int labels = 0;
     ShowCurvesOptions o = Options([&](CurveStat, const QString&) { ++labels; });

@@ -18,6 +18,7 @@
 #include "support/graduation_probe.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
+#include "support/click.h"
 #include "support/screenshot.h"
 #include "curves/curve_data.h"
 
@@ -200,16 +201,6 @@ TEST_F(DiagramTab, SourceFileOfACurveExportComputes)
     EXPECT_EQ(Lines(form->meDpas).size(), 2);
 }
 
-// A click delivered as the window system delivers it, so an error escaping the
-// handler is shown by the application object, through the scripted dialogs.
-void ClickAsTheUser(QAbstractButton* button)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
-}
-
 // Value files nobody here wrote: "Source fichier" takes them line for line,
 // and "Calculer" refuses them with a short message that names the file's line.
 TEST_F(DiagramTab, HostileValueFilesAreRefusedNamingTheirLine)
@@ -248,18 +239,19 @@ TEST_F(DiagramTab, HostileValueFilesAreRefusedNamingTheirLine)
     }
 }
 
-// One curve of constant torque, 150 Nm, made from 1000 to 1050 rpm.
-void StoreConstantTorqueCurve()
+// Adds a curve of constant torque made from rpm `from` to `to` to the
+// program's store, the common range widened to take it in.
+void AddConstantTorqueCurve(double torqueNm = 150, float from = 1000, float to = 1050)
 {
     TCurveStore& s = CurveStore;
-    s.CurveCount = 1;
+    const int c = s.CurveCount++;
     s.CoeffCount = 1;
-    s.CurveCoeffCounts[0] = 1;
-    s.CurveCoefficients[0][0] = 150;
-    s.CurveOwnRpmMin[0] = 1000;
-    s.CurveOwnRpmMax[0] = 1050;
-    s.CurveRpmMin = 1000;
-    s.CurveRpmMax = 1050;
+    s.CurveCoeffCounts[c] = 1;
+    s.CurveCoefficients[0][c] = torqueNm;
+    s.CurveOwnRpmMin[c] = from;
+    s.CurveOwnRpmMax[c] = to;
+    s.CurveRpmMin = c == 0 ? from : std::min(s.CurveRpmMin, from);
+    s.CurveRpmMax = c == 0 ? to : std::max(s.CurveRpmMax, to);
 }
 
 TEST_F(DiagramTab, SourceMemoryWithoutACurveSaysSoAndChangesNothing)
@@ -295,14 +287,8 @@ TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveOverItsOwnRange)
 {
     // A curve of 150 Nm made from 1000 to 1050 rpm, then one of 100 Nm made
     // from 2000 to 2030 rpm: together they span 1000 to 2030 rpm.
-    StoreConstantTorqueCurve();
-    TCurveStore& s = CurveStore;
-    s.CurveCount = 2;
-    s.CurveCoeffCounts[1] = 1;
-    s.CurveCoefficients[0][1] = 100;
-    s.CurveOwnRpmMin[1] = 2000;
-    s.CurveOwnRpmMax[1] = 2030;
-    s.CurveRpmMax = 2030;
+    AddConstantTorqueCurve();
+    AddConstantTorqueCurve(100, 2000, 2030);
     form->Button29Click(form->Button29);
     EXPECT_EQ(Lines(form->meReg), (QStringList{"2000", "2010", "2020", "2030"}));
     // 100 Nm x 2000 rpm / 7021 = 28.49 cv: 28,4; at 2030 rpm 28.91: 28,9.
@@ -312,7 +298,7 @@ TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveOverItsOwnRange)
 TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveInCvEveryTenRpm)
 {
     form->rbDKW->setChecked(true);   // the values are cv whatever the unit
-    StoreConstantTorqueCurve();
+    AddConstantTorqueCurve();
     form->Button29->click();
     EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "1010", "1020", "1030", "1040", "1050"}));
     // 150 Nm x 1000 rpm / 7021 = 21.36 cv, kept to the tenth below: 21,3.
@@ -326,10 +312,7 @@ TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveInCvEveryTenRpm)
 
 TEST_F(DiagramTab, OvertakingWithoutDataTakesTheStoredCurve)
 {
-    TCurveStore& s = CurveStore;
-    StoreConstantTorqueCurve();
-    s.CurveOwnRpmMax[0] = 6000;
-    s.CurveRpmMax = 6000;
+    AddConstantTorqueCurve(150, 1000, 6000);
     const char* gears[] = {"10", "20", "30", "0", "0", "0"};
     for (int g = 0; g < 6; ++g) form->DiagramGearEdits()[g]->setText(gears[g]);
     form->Edit5->setText("50");

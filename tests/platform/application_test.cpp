@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/forms.h"
 #include "platform/services.h"
+#include "support/click.h"
 #include "support/scripted_services.h"
 #include "support/wait_until.h"
 
@@ -23,11 +24,8 @@ TEST(Application, ExceptionInHandlerIsShownAndLoopGoesOn)
     int after = 0;
     QObject::connect(&button, &QPushButton::clicked, [] { throw EConvertError(QStringLiteral("'x' n'est pas une valeur entière correcte")); });
     // A click delivered as an event goes through notify.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     button.resize(50, 20);
-    QApplication::sendEvent(&button, &press);
-    QApplication::sendEvent(&button, &release);
+    ClickAsTheUser(&button);
     QTimer::singleShot(0, [&] { ++after; });
     QCoreApplication::processEvents();
     EXPECT_EQ(after, 1);
