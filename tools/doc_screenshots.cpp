@@ -6,7 +6,7 @@
 // tab and the power tab are grabbed.
 //
 //   cmake -S . -B build/rel -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build/rel --target doc_screenshots
+//   cmake --build build/rel --target doc_screenshots --parallel
 //   build/rel/doc_screenshots docs
 //
 // Files the steps write go to a temporary folder that stands in for the
