@@ -108,22 +108,7 @@ TEST_F(PowerTab, FormControls)
 // English.
 TEST_F(PowerTab, EachStatisticHasOneRowThatPlacesSetsAndCaptionsIt)
 {
-    TCurveStore st;
-    st.CurveCount = 1;
-    st.CoeffCount = 1;
-    st.CurveCoefficients[0][0] = 100;
-    st.CurveRpmMin = 2000;
-    st.CurveRpmMax = 3000;
-    StoreMaxima(st, {1000, 3000, 900, 1000, 2000});
-    std::vector<CurveStat> given;
-    ComputeCurveStatistics(st, CurveReader{st, false, 1}, [] { return 1600.0L; },
-                           [&](CurveStat stat, const CurveStatistics&) { given.push_back(stat); });
     const std::vector<TForm1::CurveStatRow>& rows = TForm1::CurveStatRows();
-    ASSERT_EQ(rows.size(), given.size());
-    for (CurveStat stat : given)
-        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [stat](const TForm1::CurveStatRow& r) { return r.stat == stat; }), 1)
-            << static_cast<int>(stat);
-
     // Top to bottom in the rows' order, each value beside its caption, the
     // read-out under the last one, all inside the group box.
     int lastY = -1;
@@ -147,14 +132,25 @@ TEST_F(PowerTab, EachStatisticHasOneRowThatPlacesSetsAndCaptionsIt)
     EXPECT_GT(form->lbStats->y(), lastY);
     EXPECT_LT(form->lbStats->geometry().bottom(), form->GroupBox9->height());
 
-    // After an add each value shows its own statistic.
+    // After an add, every statistic the computation gives has one row, whose
+    // value shows it.
     WriteRun("run.txt", StandardRun());
     form->btGraphC->click();
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-    const CurveStatistics shown =
-        ComputeCurveStatistics(CurveStore, CurveReader{CurveStore, false, 1}, [] { return 1600.0L; });
-    for (const TForm1::CurveStatRow& row : rows)
-        EXPECT_EQ((form.get()->*row.value)->text(), CurveStatText(row.stat, shown)) << row.valueName;
+    std::vector<CurveStat> given;
+    ComputeCurveStatistics(CurveStore, CurveReader{CurveStore, false, 1}, [] { return 1600.0L; },
+                           [&](CurveStat stat, const CurveStatistics& st) {
+                               given.push_back(stat);
+                               for (const TForm1::CurveStatRow& row : rows) {
+                                   if (row.stat == stat) {
+                                       EXPECT_EQ((form.get()->*row.value)->text(), CurveStatText(stat, st)) << row.valueName;
+                                   }
+                               }
+                           });
+    ASSERT_EQ(rows.size(), given.size());
+    for (CurveStat stat : given)
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [stat](const TForm1::CurveStatRow& r) { return r.stat == stat; }), 1)
+            << static_cast<int>(stat);
 
     // The English switch captions the rows that have an English caption.
     form->Button20Click(form->Button20);
@@ -918,13 +914,10 @@ CurveMaxima SampleMaxima(CurveMaxima m, int samples)
     return m;
 }
 
-void ExpectStoreMaxima(const TCurveStore& s, const CurveMaxima& m)
+// The five maxima, to compare at once.
+auto MaximaFields(const CurveMaxima& m)
 {
-    EXPECT_EQ(s.CurvePowerMax, m.power10);
-    EXPECT_EQ(s.CurvePowerMaxRpm, m.powerRpm);
-    EXPECT_EQ(s.CurveTorqueAtPowerMax, m.torqueAtPower10);
-    EXPECT_EQ(s.CurveTorqueMax, m.torque10);
-    EXPECT_EQ(s.CurveTorqueMaxRpm, m.torqueRpm);
+    return std::make_tuple(m.power10, m.powerRpm, m.torqueAtPower10, m.torque10, m.torqueRpm);
 }
 
 } // namespace
@@ -980,7 +973,7 @@ TEST_F(CurveRangeExample, ACurveAloneIsShownWrittenAndReadBackOverItsRunsRange)
     EXPECT_EQ(added.points, 428);   // 2217, 2227 .. 6487
     EXPECT_EQ(added.memoryRpm.front(), "2217");
     EXPECT_EQ(added.memoryRpm.back(), "6487");
-    ExpectStoreMaxima(s, added.maxima);
+    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(added.maxima));
     ExpectShown(added);
 
     // The export runs by hundreds from the first line to the last one the run
@@ -1004,7 +997,7 @@ TEST_F(CurveRangeExample, ACurveAloneIsShownWrittenAndReadBackOverItsRunsRange)
     const FiguresByHand back = CurveFiguresByHand(*form, 0, 2217, 6493, {});
     EXPECT_EQ(back.meanPower, added.meanPower);
     EXPECT_EQ(back.memoryPower, added.memoryPower);
-    ExpectStoreMaxima(s, back.maxima);
+    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(back.maxima));
     ExpectShown(back);
     EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
 }
@@ -1031,7 +1024,7 @@ TEST_F(CurveRangeExample, BesideAWiderCurveACurveKeepsItsRangeAndFigures)
     const FiguresByHand beside = CurveFiguresByHand(*form, 1, 2217, 6493, SampleMaxima(wide, 128));
     EXPECT_EQ(beside.meanPower, alone.meanPower);
     EXPECT_EQ(beside.memoryPower, alone.memoryPower);
-    ExpectStoreMaxima(s, beside.maxima);
+    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(beside.maxima));
     ExpectShown(beside);
     EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
 }
