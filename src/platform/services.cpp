@@ -103,11 +103,8 @@ QString ToQtFilter(const QString& vclFilter)
 
 FileDialogRequest NamePatternAsFilter(FileDialogRequest request)
 {
-    const int slash = request.fileName.lastIndexOf(QLatin1Char('/'));
-    const QString pattern = request.fileName.mid(slash + 1);
+    const QString pattern = request.fileName.section(QLatin1Char('/'), -1);
     if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?'))) return request;
-    if (slash >= 0) request.initialDir = request.fileName.left(slash + 1);
-    request.fileName.clear();
     const QStringList parts = request.filter.split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i + 1].compare(pattern, Qt::CaseInsensitive) == 0) {

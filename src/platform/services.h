@@ -84,10 +84,9 @@ QString FilterExtension(const QString& qtFilter, const QString& fallback);
 QString ToQtFilter(const QString& vclFilter);
 
 // A file name that is a wildcard pattern ("*.ini") asks the dialog to list the
-// files it matches. The request to show has that pattern as its chosen filter
-// (the entry of the filter with exactly that pattern, else one added at the
-// end) and no file name; a folder in front of the pattern becomes the initial
-// folder. Any other request is returned as it is.
+// files it matches: the request to show has that pattern as its chosen filter,
+// the entry of the filter with exactly that pattern, else one added at the end.
+// Any other request is returned as it is.
 FileDialogRequest NamePatternAsFilter(FileDialogRequest request);
 
 } // namespace vcl
