@@ -228,6 +228,11 @@ TEST(DecimalSeparator, TakenFromTheLocaleVariables)
         {"de_DE.UTF-8", "en_US.UTF-8", "en_US", ','},
         {"", "", "C", '.'},
         {"", "", "", '.'},
+        {"", "", "C.UTF-8", '.'},
+        {"", "", "en_US.UTF-8", '.'},
+        {"", "fr_FR.UTF-8", "C.UTF-8", ','},
+        {"C.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", '.'},
+        {"", "", "fr_FR@euro", ','},
     };
     for (const Env& e : cases) {
         qputenv("LC_ALL", e.lcAll);
