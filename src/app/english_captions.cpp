@@ -163,4 +163,7 @@ void TForm1::Button20Click(QObject*)
     meData->Clear();
     meData->Add(QStringLiteral("Varlim >> data tracking"));
     for (const auto& [control, text] : EnglishCaptionTable()) SetControlText(control, text);
+    // The edits that sit in the blanks of a caption move to the English one's.
+    const QPair<QWidget*, QWidget*> inBlanks[] = {{rbDea, edDe}, {rbLance, edM}, {Label72, edRTcyl}};
+    for (const auto& [caption, edit] : inBlanks) vcl::PlaceInCaptionBlanks(caption, edit);
 }

@@ -8,6 +8,7 @@
 #include "curves/curve_fit.h"
 #include "curves/curve_store.h"
 #include "platform/inifile.h"
+#include "support/locale_guard.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
 
@@ -270,6 +271,15 @@ TEST(TorqueFit, StoredCoefficientsHaveFifteenSignificantDigits)
     EXPECT_EQ(AsStoredCoefficient(0), 0);
     const double once = AsStoredCoefficient(3.14159265358979323);
     EXPECT_EQ(AsStoredCoefficient(once), once);
+}
+
+TEST(TorqueFit, StoredCoefficientsWhateverTheCLibraryLocale)
+{
+    ScopedFrenchCNumbers french;
+    if (!french.Active()) GTEST_SKIP() << "no French locale for the C library";
+    EXPECT_EQ(AsStoredCoefficient(0.1234567890123456789), 0.123456789012346);
+    EXPECT_EQ(AsStoredCoefficient(-1.23456789012345678e-40), -1.23456789012346e-40);
+    EXPECT_EQ(AsStoredCoefficient(2.5), 2.5);
 }
 
 // EvaluateCurve's arithmetic on a column of the store.

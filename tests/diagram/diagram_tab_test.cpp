@@ -177,6 +177,8 @@ TEST_F(DiagramTab, SourceFileReadsEngineSpeedAndValue)
     EXPECT_EQ(dialogs.openRequests[0].fileName, "*.csv");
     EXPECT_EQ(dialogs.openRequests[0].filter,
               "Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|Fichier RPM (*.rpm)|*.rpm|Tous les fichiers (*.*)|*.*");
+    // The dialog opens listing CSV files, the entry of the list that names them.
+    EXPECT_EQ(dialogs.openRequests[0].filterIndex, 2);
     EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "2000", "3000", "4000", "", "5000"}));
     EXPECT_EQ(Lines(form->mePow), (QStringList{"50,5", "88,4", "", "", "", "120"}));
 

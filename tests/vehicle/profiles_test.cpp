@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/main1.h"
+#include "app/open_dialog.h"
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
@@ -421,6 +422,10 @@ TEST_F(Profiles, DeleteThenImportRecreatesVehicleAndCurve)
     form->lbVehClick(form->Button23);
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0].fileName, "*.ini");
+    // The dialog opens listing INI files: the pattern is its chosen filter,
+    // after the run files' kinds.
+    EXPECT_EQ(dialogs.openRequests[0].filter, RunFileFilter() + "|*.ini|*.ini");
+    EXPECT_EQ(dialogs.openRequests[0].filterIndex, 5);
     EXPECT_EQ(form->edVehName->text(), "Clio");
     EXPECT_EQ(form->edTemp->text(), "18");
     EXPECT_TRUE(Items().contains("Clio"));
