@@ -1,5 +1,7 @@
 // Live modes: power and torque, consumption, acceleration and the five
 // performance timings, in the formulas and on their record.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <ostream>
 #include <string>

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "diagram/drag_race.h"
+#include "platform/sysutils.h"
 
 namespace {
 

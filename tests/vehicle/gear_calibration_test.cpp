@@ -2,6 +2,7 @@
 // capture's decoding and pairing of replies.
 #include <gtest/gtest.h>
 
+#include "platform/sysutils.h"
 #include "vehicle/gear_calibration.h"
 
 using gearcal::CaptureReading;
