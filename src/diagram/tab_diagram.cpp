@@ -276,13 +276,13 @@ void TForm1::Button25Click(QObject*)
 void TForm1::Button29Click(QObject*)
 {
     const TCurveStore& s = CurveStore;
-    // Without a curve there is nothing to take: the data stay as they are.
+    Button27Click(nullptr);
+    // Without a curve there is nothing to take: the data stay empty.
     if (s.CurveCount <= 0) {
         vcl::ShowMessage(QString::fromUtf8("Aucune courbe en mémoire : ajoutez d'abord une courbe dans "
                                            "l'onglet « Détermination puissance »."));
         return;
     }
-    Button27Click(nullptr);
     // Hidden while they are filled, so they are not redrawn at every line.
     meReg->hide();
     mePow->hide();
@@ -300,8 +300,8 @@ void TForm1::Button29Click(QObject*)
         meReg->SetLines(regs);
         mePow->SetLines(values);
     };
-    // The last curve over the range it was made over: outside it the
-    // polynomial means nothing.
+    // The last curve over its own range: outside it the polynomial means
+    // nothing.
     const int last = s.CurveCount - 1;
     const WholeRpmRange range = CurveWholeRange(s, last);
     try {

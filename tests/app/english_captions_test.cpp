@@ -21,7 +21,8 @@ struct Caption {
     const char* text;
 };
 
-// Every control the switch captions, by form name, with its English caption.
+// Every control the switch captions, by form name, with its English caption,
+// by place in the window.
 const Caption kEnglish[] = {
     {"TabSheet1", "Home"},
     {"TabSheet2", "Car configurator"},
@@ -123,9 +124,9 @@ const Caption kEnglish[] = {
     {"Label40", "Max torque at rpm :"},
     {"Label41", "Elasticity :"},
     {"Label42", "MEP :"},
+    {"label49", "%Tmax at Pmax :"},
     {"Label43", "Specific power :"},
     {"Label44", "Specific torque :"},
-    {"label49", "%Tmax at Pmax :"},
     {"lbStats", "Power / torque / rpm"},
     {"GroupBox14", "Control"},
     {"Label45", "Engaged gear"},

@@ -583,6 +583,38 @@ TEST_F(Profiles, LinkWritesTheRangeTheLastCurveWasMadeOver)
     EXPECT_TRUE(vcl::FromAnsi(folder.Read("Clio.ini")).contains("\r\nnbcoeff=2\r\nr0=3511\r\nrfin=4788\r\n"));
 }
 
+TEST_F(Profiles, TheLinkedRangeIsTheLastCurvesRangeTruncated)
+{
+    struct Case {
+        const char* name;
+        float ownMin, ownMax;   // the last curve's own range
+        const char* written;
+    };
+    const Case cases[] = {
+        // Alone, a run starting between two whole speeds: the range shown, truncated.
+        {"from 2217,5 rpm", 2217.5f, 6493, "\r\nnbcoeff=1\r\nr0=2217\r\nrfin=6493\r\n"},
+        // One engine speed.
+        {"one engine speed", 3013, 3013, "\r\nnbcoeff=1\r\nr0=3013\r\nrfin=3013\r\n"},
+        // A column with no range of its own: the common range.
+        {"no range of its own", 0, -1, "\r\nnbcoeff=1\r\nr0=1497\r\nrfin=6452\r\n"},
+    };
+    Open(WindowsFile());
+    form->edVehName->setText("Clio");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurveStore.CurveCount = 1;
+        CurveStore.CurveCoeffCounts[0] = 1;
+        CurveStore.CurveCoefficients[0][0] = 150;
+        CurveStore.CurveRpmMin = c.ownMax < 0 ? 1497.6f : c.ownMin;
+        CurveStore.CurveRpmMax = c.ownMax < 0 ? 6452.9f : c.ownMax;
+        CurveStore.CurveOwnRpmMin[0] = c.ownMin;
+        CurveStore.CurveOwnRpmMax[0] = c.ownMax;
+        dialogs.yesNoAnswers = {true};
+        form->Button21Click(form->Button21);
+        EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(QString::fromLatin1(c.written))) << vcl::FromAnsi(Ini()).toStdString();
+    }
+}
+
 TEST_F(Profiles, LinkAnsweredNoListsTheCoefficients)
 {
     Open(WindowsFile());
