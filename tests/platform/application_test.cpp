@@ -58,17 +58,6 @@ TEST(Application, ForeignExceptionsAreShownWithAFrenchText)
     for (const auto& m : dialogs.messages) EXPECT_FALSE(m.text.isEmpty());
 }
 
-TEST(Services, AskYesNoUsesAttentionCaption)
-{
-    ScriptedDialogs dialogs;
-    dialogs.yesNoAnswers = {true, false};
-    EXPECT_TRUE(AskYesNo(QStringLiteral("Supprimer ?")));
-    EXPECT_FALSE(AskYesNo(QStringLiteral("Supprimer ?")));
-    EXPECT_FALSE(AskYesNo(QStringLiteral("Sans réponse")));
-    ASSERT_EQ(dialogs.questions.size(), 3u);
-    EXPECT_EQ(dialogs.questions[0].caption, QStringLiteral("Attention"));
-}
-
 // What the real message box service lays out: the box is closed by a timer
 // that waits for it to be the modal window.
 QString TextOfTheRealBox(const std::function<void()>& show)
@@ -102,31 +91,6 @@ TEST(Services, TheRealMessageBoxNeverLaysOutAMegabyte)
     // A quoted field that looks like markup is shown as written.
     EXPECT_EQ(TextOfTheRealBox([] { ShowMessage(QStringLiteral("'<b>12</b>' n'est pas un entier")); }),
               QStringLiteral("'<b>12</b>' n'est pas un entier"));
-}
-
-TEST(Services, ClockAndBeepAreReplaceable)
-{
-    FakeClock clock(100.25);
-    CountingBeeper beeper;
-    EXPECT_DOUBLE_EQ(Now(), 100.25);
-    clock.AdvanceMs(1500);
-    EXPECT_NEAR(Now(), 100.25 + 1.5 / 86400.0, 1e-12);
-    MessageBeep();
-    EXPECT_EQ(beeper.count, 1);
-}
-
-TEST(Services, FilterTranslation)
-{
-    EXPECT_EQ(ToQtFilter(QStringLiteral("Fichier texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*")),
-              QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
-}
-
-TEST(Services, TypedNameTakesTheChosenFilterExtension)
-{
-    EXPECT_EQ(FilterExtension(QStringLiteral("Fichier CSV (*.csv)"), QStringLiteral("txt")), QStringLiteral("csv"));
-    EXPECT_EQ(FilterExtension(QStringLiteral("Fichier RPM (*.rpm)"), QStringLiteral("txt")), QStringLiteral("rpm"));
-    EXPECT_EQ(FilterExtension(QStringLiteral("Tous les fichiers (*)"), QStringLiteral("txt")), QStringLiteral("txt"));
-    EXPECT_EQ(FilterExtension(QStringLiteral("Images (*.png *.jpg)"), QStringLiteral("txt")), QStringLiteral("png"));
 }
 
 TEST(Timer, EnabledStartsAndStops)

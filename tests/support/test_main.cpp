@@ -1,17 +1,12 @@
-// Test main: an offscreen application object with the French decimal comma.
+// Test main of the window tests: an offscreen application object with the
+// French decimal comma.
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
 
 #include "platform/application.h"
 #include "platform/sysutils.h"
-
-// The leak checker reads its suppressions from lsan.supp however the test
-// program is started; LSAN_OPTIONS set by hand still come on top.
-extern "C" const char* __lsan_default_options()
-{
-    return "suppressions=" VARLIM_LSAN_SUPPRESSIONS ":print_suppressions=0";
-}
+#include "support/lsan_options.h"
 
 int main(int argc, char** argv)
 {

@@ -5,11 +5,10 @@
 // machine (sanitizers, two test runs side by side) an event can take seconds
 // to come, so no test asserts how soon it comes. A test that must see time
 // pass waits on the scripted clock (FakeClock, SimulatorClock) instead.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <functional>
-
-#include "platform/application.h"
 
 // Long enough for any event on a loaded machine (a sanitized chart drawing
 // fifty points took over a minute with the processors shared five ways);
@@ -23,7 +22,9 @@ inline bool WaitUntil(const std::function<bool()>& cond, int ms = kSafetyNetMs)
     t.start();
     while (!cond()) {
         if (t.elapsed() > ms) return false;
-        vcl::TApplication::ProcessMessages();
+        // As the application object's ProcessMessages, with Qt Core alone.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         QThread::msleep(1);
     }
     return true;

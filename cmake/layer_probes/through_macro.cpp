@@ -1,0 +1,3 @@
+// expect: guard
+#define VARLIM_PROBE_HEADER <QtCharts/QChart>
+#include VARLIM_PROBE_HEADER

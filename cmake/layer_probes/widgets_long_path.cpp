@@ -1,0 +1,2 @@
+// expect: guard
+#include <QtWidgets/QWidget>

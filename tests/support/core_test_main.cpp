@@ -1,0 +1,17 @@
+// Test main of the logic tests: Qt Core's application object alone, with the
+// French decimal comma. No widget, no window system: what these tests pass,
+// the core libraries do without the window.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "platform/sysutils.h"
+#include "support/lsan_options.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    vcl::SetDecimalSeparator(QLatin1Char(','));
+    return RUN_ALL_TESTS();
+}
