@@ -48,10 +48,7 @@ TEST_F(EngineTest, StreamRecordsARunFromItsOwnState)
     QList<int> shown;
     int stops = 0;
     engine.On.ShowEngineSpeed = [&shown](int rpm) { shown << rpm; };
-    engine.On.StopRecording = [&] {
-        ++stops;
-        d->RpmViewOn = d->Acquiring = d->AcquisitionArmed = false;
-    };
+    engine.On.AcquisitionStopped = [&] { ++stops; };
     engine.On.StopThreshold = [] { return vcl::Extended(0); };
     d->RunSampleCount = 0;
     d->AcquisitionArmed = true;
