@@ -14,20 +14,12 @@
 
 namespace {
 
-enum class Transport { ComPort1, AltPort };
-
-std::string TransportName(const ::testing::TestParamInfo<Transport>& info)
-{
-    return info.param == Transport::ComPort1 ? "ComPort1" : "AltPort";
-}
-
 class LostInterface : public LinkTest, public ::testing::WithParamInterface<Transport> {
 protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        form->ResetIntervalMs = 30;
-        form->tInitrpm->setInterval(30);
+        ShortPauses();
     }
     void TearDown() override
     {
@@ -42,31 +34,38 @@ protected:
         return *sims.back();
     }
 
-    // "Connecter" on the simulator's device with the transport of the test;
-    // `whileOpen` runs once the link is online. The alternate port's click
-    // returns only once its port is closed: `whileOpen` then runs inside its
-    // read loop, and the loop ends by itself when the device is lost.
-    void ConnectAndRun(const ObdSimulator& sim, const std::function<void()>& whileOpen)
+    // "Connecter" on the simulator's device with the transport of the test,
+    // then `body`. The alternate port's click returns only once its port is
+    // closed: `body` then runs inside its read loop, and the loop ends by
+    // itself when the device is lost.
+    void ConnectThen(const ObdSimulator& sim, const std::function<void()>& body)
     {
         form->ComComboBox1->setEditText(sim.SlavePath());
         form->cbAltCom->setChecked(GetParam() == Transport::AltPort);
         bool ran = false;
-        auto body = [&] {
+        auto run = [&] {
             ran = true;
-            ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
-            whileOpen();
+            body();
         };
         if (GetParam() == Transport::ComPort1) {
             form->Button1->click();
-            body();
+            run();
         } else {
-            QTimer::singleShot(0, form.get(), body);
+            QTimer::singleShot(0, form.get(), run);
             form->Button1->click();
             // The click came back: the port is closed, its loop has ended.
             EXPECT_FALSE(AltPort->IsOpen);
             EXPECT_FALSE(AltPort->Listening);
         }
         EXPECT_TRUE(ran);
+    }
+    // The same, `whileOpen` running once the link is online.
+    void ConnectAndRun(const ObdSimulator& sim, const std::function<void()>& whileOpen)
+    {
+        ConnectThen(sim, [&] {
+            ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+            whileOpen();
+        });
     }
 
     // Pulls the device and waits until the program has noticed.
@@ -162,20 +161,11 @@ TEST_P(LostInterface, WhileConnectingTheSequenceStopsAndNothingIsLeftToFire)
     sim.SetSilent(true);   // the reset goes out and nothing answers
     form->cbIf->setCurrentIndex(1);
     form->ResetIntervalMs = 2000;
-    form->ComComboBox1->setEditText(sim.SlavePath());
-    form->cbAltCom->setChecked(GetParam() == Transport::AltPort);
-    auto body = [&] {
+    ConnectThen(sim, [&] {
         ASSERT_TRUE(WaitUntil([] { return LinkState == LinkStep::ResetWait; }));
         ASSERT_TRUE(form->tReset->isActive());
         Unplug(sim);
-    };
-    if (GetParam() == Transport::ComPort1) {
-        form->Button1->click();
-        body();
-    } else {
-        QTimer::singleShot(0, form.get(), body);
-        form->Button1->click();
-    }
+    });
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(sim.SlavePath())});
     EXPECT_FALSE(form->tReset->isActive());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));

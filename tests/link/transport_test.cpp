@@ -9,16 +9,12 @@
 
 namespace {
 
-enum class Transport { ComPort1, AltPort };
-
 class TransportTest : public LinkTest {
 protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        // Short pauses keep the suite fast; the sequence is the same.
-        form->ResetIntervalMs = 30;
-        form->tInitrpm->setInterval(30);
+        ShortPauses();
     }
     void TearDown() override
     {
