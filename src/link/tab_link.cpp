@@ -219,7 +219,12 @@ void TForm1::Button8Click(QObject* Sender)
     if (!Transport->IsOpen()) Link.Disconnected();
 }
 
-void TForm1::InterfaceLost(const QString& port, const QString& reason) { Link.InterfaceLost(port, reason); }
+void TForm1::InterfaceLost(const QString& port, const QString& reason)
+{
+    // The port is closed, as after "Déconnecter": nothing to reset.
+    btReset->setEnabled(false);
+    Link.InterfaceLost(port, reason);
+}
 
 void TForm1::cbIfChange(QObject*)
 {

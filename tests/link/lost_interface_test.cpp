@@ -130,6 +130,7 @@ TEST_P(LostInterface, RecordingStopsKeepsItsSamplesAndConnecterWorksAgain)
     EXPECT_TRUE(Status().contains(QStringLiteral("Arrêt d'acquisition")));
     for (vcl::TTimer* t : {form->toTimer, form->tReset, form->tInitrpm}) EXPECT_FALSE(t->isActive());
     EXPECT_FALSE(form->btRrpm->isEnabled());
+    EXPECT_FALSE(form->btReset->isEnabled());
     // Nothing polls a dead line.
     EXPECT_LT(IdleCpuShare(), 0.5);
     EXPECT_EQ(dialogs.messages.size(), 1u);
