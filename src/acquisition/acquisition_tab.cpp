@@ -1,4 +1,5 @@
 #include <QFrame>
+#include <optional>
 
 #include "acquisition/run_view.h"
 #include "acquisition/save_dialog.h"
@@ -128,37 +129,23 @@ void TForm1::btRrpmClick(QObject*)
 {
     const int gear = vcl::StrToInt(ControlText(cbGear));
     const QLineEdit* gearSpeeds[] = {edRv1, edRv2, edRv3, edRv4, edRv5, edRv6};
-    if (gear >= 1 && gear <= 6) RunGearSpeedPer1000 = static_cast<float>(EditToFloat(gearSpeeds[gear - 1]));
+    std::optional<float> gearSpeed;
+    if (gear >= 1 && gear <= 6) gearSpeed = static_cast<float>(EditToFloat(gearSpeeds[gear - 1]));
     btExp->setEnabled(false);
     btAffCourbe->setEnabled(false);
     bvSelec->setVisible(false);
     edSelec->setVisible(false);
-    RpmViewOn = true;
-    LinkState = LinkStep::ResetWait;
-    StatusTrace(QStringLiteral("Visualisation régime"));
-    if (ObdOnline) SendCommand(QByteArrayLiteral("010c\r"));
-    toTimer->SetEnabled(true);
+    Link.StartEngineSpeedView(gearSpeed);
 }
 
 void TForm1::btWrpmClick(QObject*)
 {
-    StatusTrace(QStringLiteral("Acquisition en attente"));
-    RunSampleCount = 0;
-    AcquisitionArmed = true;
+    Link.ArmAcquisition();
     if (!RpmViewOn) btRrpmClick(nullptr);
     btRrpm->setEnabled(false);
 }
 
-void TForm1::btSrpmClick(QObject*)
-{
-    AcquisitionArmed = false;
-    RpmViewOn = false;
-    if (Acquiring) DrawRunGraph();
-    btRrpm->setEnabled(true);
-    Acquiring = false;
-    StatusTrace(QStringLiteral("Arrêt d'acquisition"));
-    toTimer->SetEnabled(false);
-}
+void TForm1::btSrpmClick(QObject*) { Link.StopAcquisition(); }
 
 void TForm1::img1MouseDown(QObject*, int, int, int X, int)
 {

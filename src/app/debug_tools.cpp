@@ -50,17 +50,14 @@ void TForm1::DebugAutoSelect()
 
 void TForm1::Button13Click(QObject*)
 {
-    NoTransmit = true;
+    Link.DebugStart();
     StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
-    Connecting = true;
-    LinkState = LinkStep::ResetWait;
     btReset->setEnabled(true);
 }
 
 void TForm1::Button10Click(QObject*)
 {
-    ObdOnline = !ObdOnline;
-    SetOnline(ObdOnline);
+    SetOnline(!ObdOnline);
 }
 
 void TForm1::Button14Click(QObject*)

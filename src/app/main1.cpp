@@ -100,8 +100,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
 
     // 1. Own fields.
     EnglishCaptions = 0;
-    GearCaptureOn = false;
-    GearCaptureSawSpeed = false;
+    Link.ResetGearCapture();
 
     // 2. Work tabs wait for a vehicle, the diagnostics tab for the link.
     const bool show = CheckBox1->isChecked();

@@ -8,8 +8,7 @@ void TForm1::Button33Click(QObject*)
 {
     vcl::ShowMessage(QStringLiteral("Attention : pour la détermination automatique de la pression sur moteur essence, "
                                     "mettre le contact, OBD connecté, moteur arrêté."));
-    PressureMode = PressureUse::Atmospheric;
-    SendCommand(QByteArrayLiteral("010b\r"));
+    Link.RequestAtmosphericPressure();
 }
 
 void TForm1::Button31Click(QObject*)
@@ -20,7 +19,7 @@ void TForm1::Button31Click(QObject*)
     settingPidTicks_ = false;
     Form3->show();
     if (!DiagPollingOn) btVisDiagClick(nullptr);
-    PressureMode = PressureUse::BoostGraph;
+    Link.StartBoostFeed();
     Form3->GraphStartTime = vcl::Now();
 }
 

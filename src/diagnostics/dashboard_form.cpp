@@ -82,13 +82,12 @@ void TForm1::RefreshDiagnostics()
 void TForm1::btVisDiagClick(QObject*)
 {
     clbPidClick(clbPid);
-    DiagPollingOn = !DiagPollingOn;
+    Link.SetPolling(!DiagPollingOn);
     if (DiagPollingOn) {
         btVisDiag->setText(QStringLiteral("Désactiver"));
         RefreshDiagnostics();
     } else {
         btVisDiag->setText(QStringLiteral("Activer visualisation"));
-        PressureMode = PressureUse::Nothing;
     }
     ForgetPreviousSpeeds(UnitLive);
 }

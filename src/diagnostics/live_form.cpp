@@ -56,6 +56,17 @@ void TForm1::ToggleRealTimeMode(QPushButton* button, LiveMode mode, const QStrin
     SetLiveMode(UnitLive, LiveMode::Null);
 }
 
+void TForm1::StopDiagnostics()
+{
+    switch (UnitLive.RealTimeMode) {
+    case LiveMode::Powa: Button15Click(nullptr); break;
+    case LiveMode::Conso: Button16Click(nullptr); break;
+    case LiveMode::Perfs: Button18Click(nullptr); break;
+    case LiveMode::Null: break;
+    }
+    if (DiagPollingOn) btVisDiagClick(nullptr);
+}
+
 void TForm1::Button15Click(QObject*) { ToggleRealTimeMode(Button15, LiveMode::Powa, QStringLiteral("Activer")); }
 
 void TForm1::Button16Click(QObject*)

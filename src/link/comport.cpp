@@ -63,11 +63,12 @@ void TComPort::SetConnected(bool on)
         if (OnAfterClose) OnAfterClose(this);
         return;
     }
-    serial_->setPortName(SerialDevicePath(Port));
+    const QString path = SerialDevicePath(Port);
+    serial_->setPortName(path);
     if (!serial_->open(QIODevice::ReadWrite)) {
-        const QString reason = serial_->errorString();
+        const QString reason = SerialErrorReason(serial_->error());
         serial_->clearError();
-        throw EComPort(QStringLiteral("Impossible d'ouvrir le port %1 : %2").arg(Port, reason));
+        throw EComPort(PortOpenErrorText(path, reason));
     }
     opening_ = true;
     serial_->setBaudRate(BaudRate);
@@ -142,16 +143,60 @@ void TComPort::HandleSerialError(int error)
         vcl::ShowEscapedException(std::current_exception());
     }
     if (lost) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (deviceLost_ && Connected()) {
-                try {
-                    SetConnected(false);
-                } catch (...) {
-                    vcl::ShowEscapedException(std::current_exception());
-                }
+        // A read that fails and a device that vanished tell the user one thing.
+        const QString reason = SerialErrorReason(QSerialPort::ResourceError);
+        QMetaObject::invokeMethod(this, [this, reason] {
+            // A port the user closed meanwhile is no loss to report.
+            if (!deviceLost_ || !Connected()) return;
+            try {
+                SetConnected(false);
+                if (OnDeviceLost) OnDeviceLost(this, reason);
+            } catch (...) {
+                vcl::ShowEscapedException(std::current_exception());
             }
         }, Qt::QueuedConnection);
     }
+}
+
+QString PortErrorReason(int systemError)
+{
+    // Texts of our own: the system's are in English on most machines.
+    switch (systemError) {
+    case ENOENT: return QStringLiteral("ce port n'existe pas");
+    case ENODEV:
+    case ENXIO: return QStringLiteral("aucun périphérique ne répond sur ce port");
+    case EACCES:
+    case EPERM: return QStringLiteral("accès refusé, les droits sur ce port manquent (groupe dialout)");
+    case EBUSY: return QStringLiteral("le port est déjà utilisé par un autre programme");
+    case ENOTTY:
+    case EINVAL: return QStringLiteral("ce n'est pas un port série");
+    case EISDIR: return QStringLiteral("c'est un dossier, pas un port série");
+    case EIO: return QStringLiteral("erreur d'entrée-sortie, le périphérique a disparu ou ne répond plus");
+    default: return QStringLiteral("erreur système n° %1").arg(systemError);
+    }
+}
+
+QString SerialErrorReason(int serialPortError)
+{
+    switch (static_cast<QSerialPort::SerialPortError>(serialPortError)) {
+    case QSerialPort::DeviceNotFoundError: return PortErrorReason(ENOENT);
+    case QSerialPort::PermissionError:
+        return QStringLiteral("accès refusé, le port est utilisé par un autre programme ou les droits sur ce port "
+                              "manquent (groupe dialout)");
+    case QSerialPort::OpenError: return QStringLiteral("le port est déjà ouvert");
+    case QSerialPort::NotOpenError: return QStringLiteral("le port n'est pas ouvert");
+    case QSerialPort::WriteError: return QStringLiteral("erreur d'écriture sur le port");
+    case QSerialPort::ReadError: return QStringLiteral("erreur de lecture sur le port");
+    case QSerialPort::ResourceError: return QStringLiteral("le périphérique a disparu ou ne répond plus");
+    case QSerialPort::UnsupportedOperationError: return PortErrorReason(ENOTTY);
+    case QSerialPort::TimeoutError: return QStringLiteral("délai dépassé");
+    default: return QStringLiteral("erreur inconnue du port");
+    }
+}
+
+QString PortOpenErrorText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Erreur ouverture port %1 : %2.").arg(path.isEmpty() ? QStringLiteral("(aucun)") : path, reason);
 }
 
 QStringList SystemSerialPorts()
@@ -208,37 +253,45 @@ myComPort::~myComPort()
 
 bool myComPort::Open(const QString& portName)
 {
-    const QByteArray path = QFile::encodeName(SerialDevicePath(portName));
+    const QString devicePath = SerialDevicePath(portName);
+    const QByteArray path = QFile::encodeName(devicePath);
     // Non-blocking, so that a device waiting for its carrier cannot hang the window.
-    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int error = path.isEmpty() ? ENOENT : errno;
+    // A path whose terminal settings cannot be read is no port (a plain file,
+    // /dev/null): refused before anything is written to it.
+    termios& tio = *Dcb->Device;
+    if (fd >= 0 && ::tcgetattr(fd, &tio) != 0) {
+        error = errno;
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
-        vcl::ShowMessage(QStringLiteral("Erreur ouverture port."));
+        vcl::ShowMessage(PortOpenErrorText(devicePath, PortErrorReason(error)));
         IsOpen = false;
         return false;
     }
     ::ioctl(fd, TIOCEXCL);   // no sharing
     Handle = fd;
+    Path = devicePath;
     IsOpen = true;
 
     // Keep the device's stop bits and flow control; set the baud rate, 8 data
     // bits, no parity, and a raw line (no echo, no line editing, no
     // character translation), so the interface's bytes arrive as it sent them.
-    termios& tio = *Dcb->Device;
-    if (::tcgetattr(fd, &tio) == 0) {
-        const speed_t speed = ToSpeed(Dcb->BaudRate);
-        if (speed != B0) {
-            ::cfsetispeed(&tio, speed);
-            ::cfsetospeed(&tio, speed);
-        }
-        tio.c_cflag &= ~(CSIZE | PARENB | PARODD);
-        tio.c_cflag |= CS8 | CREAD | CLOCAL;
-        tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
-        tio.c_oflag &= ~OPOST;
-        tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        tio.c_cc[VMIN] = 0;
-        tio.c_cc[VTIME] = 0;
-        ::tcsetattr(fd, TCSANOW, &tio);
+    const speed_t speed = ToSpeed(Dcb->BaudRate);
+    if (speed != B0) {
+        ::cfsetispeed(&tio, speed);
+        ::cfsetospeed(&tio, speed);
     }
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &tio);
     Purge();
 
     if (OnAfterOpen) {
@@ -248,7 +301,8 @@ bool myComPort::Open(const QString& portName)
             vcl::ShowEscapedException(std::current_exception());
         }
     }
-    // A Close from inside the open callback ends the loop before it starts.
+    // A Close from inside the open callback ends the loop before it starts;
+    // so does a device lost while the loop runs.
     Listening = IsOpen;
     while (Listening) {
         try {
@@ -305,14 +359,29 @@ void myComPort::ReadNext(int timeoutMs)
     const auto start = std::chrono::steady_clock::now();
     unsigned char byte = 0;
     bool got = false;
+    QString lost;
     if (Handle >= 0) {
         pollfd p{Handle, POLLIN, 0};
         const int r = ::poll(&p, 1, timeoutMs);
-        if (r > 0 && (p.revents & POLLIN)) got = ::read(Handle, &byte, 1) == 1;
+        if (r > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(Handle, &byte, 1);
+            got = n == 1;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) lost = PortErrorReason(errno);
+        }
+        // Bytes still waiting are read first; a hang-up is seen once they are gone.
+        if (!got && lost.isEmpty() && r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            lost = QStringLiteral("la ligne a été coupée");
     }
     NothingRead = !got;
+    if (!lost.isEmpty()) {
+        // A dead descriptor reads as ready at once, for ever: close it, which
+        // ends the read loop, rather than poll it again.
+        Close();
+        if (OnLost) OnLost(nullptr, lost);
+        return;
+    }
     if (!got) {
-        // A failed read (device gone) still takes its time-out: no busy loop.
+        // A failed read still takes its time-out: no busy loop.
         const auto spent = std::chrono::steady_clock::now() - start;
         const auto limit = std::chrono::milliseconds(timeoutMs);
         if (spent < limit) std::this_thread::sleep_for(limit - spent);

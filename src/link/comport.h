@@ -78,6 +78,9 @@ public:
     std::function<void(QObject*, int)> OnRxChar;
     std::function<void(QObject*)> OnRxFlag;
     std::function<void(QObject*, unsigned)> OnError;
+    // The device vanished (unplugged, line hung up): fired once, after the
+    // port has been closed, with the reason in French.
+    std::function<void(QObject*, const QString& reason)> OnDeviceLost;
 
     // One wake-up with these bytes, as if they had just arrived (also used by
     // the serial reader itself).
@@ -95,6 +98,13 @@ private:
     bool opening_ = false;
     bool deviceLost_ = false;
 };
+
+// Why a port failed, in French, for the user: from a system error number
+// (the raw port) or from an error of the port component.
+QString PortErrorReason(int systemError);
+QString SerialErrorReason(int serialPortError);
+// The message of a port that cannot be opened, naming its device path.
+QString PortOpenErrorText(const QString& path, const QString& reason);
 
 // Serial ports of the system (USB, ACM, Bluetooth rfcomm, onboard) as device paths.
 QStringList SystemSerialPorts();
@@ -129,14 +139,22 @@ public:
     void (*OnRxChar)(QObject* sender, int count) = nullptr;
     void (*OnRxFlag)(QObject* sender) = nullptr;
     void (*OnAfterOpen)(QObject* sender) = nullptr;
+    // The device vanished under the open port (unplugged, line hung up): the
+    // port is closed first, which ends the read loop; called once, with the
+    // reason in French.
+    void (*OnLost)(QObject* sender, const QString& reason) = nullptr;
+    // The device path of the port as opened.
+    QString Path;
 
     // Opens the port, calls OnAfterOpen and runs the read loop; returns true
-    // once the loop has ended, false when the port cannot be opened.
+    // once the loop has ended, false when the port cannot be opened (a path
+    // that is no terminal included: nothing is written to it).
     bool Open(const QString& portName);
     void Close();
     void Purge();
     int Write(const QByteArray& text);
-    // One read of at most one byte within timeoutMs, then DispatchByte.
+    // One read of at most one byte within timeoutMs, then DispatchByte. A
+    // hang-up or a device error closes the port and reports it (OnLost).
     void ReadNext(int timeoutMs);
     void DispatchByte(unsigned char byte);
     QByteArray LastCharAsString() const { return QByteArray(1, static_cast<char>(LastByte)); }

@@ -77,8 +77,13 @@ void LinkEngine::CompleteReply(const QByteArray* injected)
     Timer(LinkTimer::Timeout, false);
     if (injected) d.ReplyBuffer = *injected;
     Data(TraceTimeStamp(vcl::Now()) + QStringLiteral("<<") + TraceBytes(d.ReplyBuffer));
+    // Emptied whatever the pass raises: a reply left in the buffer would be
+    // read glued to the next one.
+    struct EmptyAfterwards {
+        QByteArray& buffer;
+        ~EmptyAfterwards() { buffer.clear(); }
+    } emptyAfterwards{d.ReplyBuffer};
     ClassifyReply(d.ReplyBuffer);
-    d.ReplyBuffer.clear();
 }
 
 void LinkEngine::ClassifyReply(const QByteArray& reply)
@@ -201,7 +206,7 @@ bool LinkEngine::EngineSpeedStep(QByteArray& data, bool canError, bool falseRequ
         const vcl::Extended stop = threshold(On.StopThreshold);
         if (rpm > stop && stop != 0) {
             d.Acquiring = false;
-            if (On.StopRecording) On.StopRecording();
+            StopAcquisition();
             if (On.DrawRun) On.DrawRun();
         }
     }
@@ -226,7 +231,7 @@ void LinkEngine::RecordSample(int rpm)
     d.RunSamples[d.RunSampleCount] = RunSample{RunSampleTime(elapsed), static_cast<float>(rpm)};
     ++d.RunSampleCount;
     if (d.RunSampleCount > RunSampleCapacity - 1) {
-        if (On.StopRecording) On.StopRecording();
+        StopAcquisition();
         Status(QStringLiteral("Tampon d'acquisition plein"));
     }
 }
@@ -358,4 +363,88 @@ void LinkEngine::SetOnline(bool online)
         d.DiagPollingOn = false;
     }
     if (On.OnlineChanged) On.OnlineChanged(online);
+}
+
+// --- The link's own steps -----------------------------------------------------------
+
+void LinkEngine::BeginConnection(bool elm)
+{
+    d.ReplyBuffer.clear();
+    d.InterfaceIsElm = elm;
+    d.Connecting = true;
+    d.LinkState = LinkStep::Idle;
+}
+
+void LinkEngine::Disconnected()
+{
+    // Nothing can come from a closed port: no pause or time-out may write to it.
+    Timer(LinkTimer::Reset, false);
+    Timer(LinkTimer::FirstRequest, false);
+    d.LinkState = LinkStep::Idle;
+    SetOnline(false);
+}
+
+void LinkEngine::InterfaceLost(const QString& port, const QString& reason)
+{
+    if (d.RpmViewOn || d.AcquisitionArmed || d.Acquiring) StopAcquisition();
+    if (On.StopDiagnostics) On.StopDiagnostics();
+    SetPolling(false);
+    Disconnected();
+    if (On.InterfaceLost)
+        On.InterfaceLost(QStringLiteral("L'interface OBD du port %1 est perdue ou débranchée (%2). "
+                                        "Rebranchez-la, puis cliquez sur \"Connecter\".")
+                             .arg(port, reason));
+}
+
+void LinkEngine::StartEngineSpeedView(std::optional<float> gearSpeedPer1000)
+{
+    if (gearSpeedPer1000) d.RunGearSpeedPer1000 = *gearSpeedPer1000;
+    d.RpmViewOn = true;
+    d.LinkState = LinkStep::ResetWait;
+    Status(QStringLiteral("Visualisation régime"));
+    if (d.ObdOnline) SendCommand(mode01::EngineSpeed().Request());
+    Timer(LinkTimer::Timeout, true);
+}
+
+void LinkEngine::ArmAcquisition()
+{
+    Status(QStringLiteral("Acquisition en attente"));
+    d.RunSampleCount = 0;
+    d.AcquisitionArmed = true;
+}
+
+void LinkEngine::StopAcquisition()
+{
+    d.AcquisitionArmed = false;
+    d.RpmViewOn = false;
+    if (d.Acquiring && On.DrawRun) On.DrawRun();
+    if (On.AcquisitionStopped) On.AcquisitionStopped();
+    d.Acquiring = false;
+    Status(QStringLiteral("Arrêt d'acquisition"));
+    Timer(LinkTimer::Timeout, false);
+}
+
+void LinkEngine::SetPolling(bool on)
+{
+    d.DiagPollingOn = on;
+    if (!on) d.PressureMode = PressureUse::Nothing;
+}
+
+void LinkEngine::RequestAtmosphericPressure()
+{
+    d.PressureMode = PressureUse::Atmospheric;
+    SendCommand(mode01::ManifoldPressure().Request());
+}
+
+void LinkEngine::StartBoostFeed() { d.PressureMode = PressureUse::BoostGraph; }
+
+void LinkEngine::SetGearCapture(bool on) { d.GearCaptureOn = on; }
+
+void LinkEngine::ResetGearCapture() { d.GearCaptureOn = d.GearCaptureSawSpeed = false; }
+
+void LinkEngine::DebugStart()
+{
+    d.NoTransmit = true;
+    d.Connecting = true;
+    d.LinkState = LinkStep::ResetWait;
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "link/framing.h"
 #include "link/link_data.h"
@@ -48,8 +49,9 @@ struct LinkCallbacks {
     std::function<vcl::Extended()> StopThreshold;    // rpm, 0 for none
     // Gauge and engine-speed label.
     std::function<void(int rpm)> ShowEngineSpeed;
-    // "Stopper", and the redraw of the run view.
-    std::function<void()> StopRecording;
+    // The window's part of a stop of the view and the recording ("Visualiser
+    // régime" usable again), and the redraw of the run view.
+    std::function<void()> AcquisitionStopped;
     std::function<void()> DrawRun;
     // The atmospheric pressure read on request, in mbar.
     std::function<void(int mbar)> AtmosphericPressure;
@@ -60,6 +62,12 @@ struct LinkCallbacks {
     // dashboard polls, with the reply text as the earlier steps left it and
     // its token (an acknowledgement, MobyAck, is the step's to pass over).
     std::function<void(const QByteArray& data, ReplyToken token)> DashboardStep;
+
+    // The interface is gone: the window switches off its live mode and the
+    // dashboard polling as their own buttons do (the boost feed ends with the
+    // polling). Then, once the link is offline, the one message to the user.
+    std::function<void()> StopDiagnostics;
+    std::function<void(const QString& message)> InterfaceLost;
 };
 
 class LinkEngine {
@@ -79,6 +87,36 @@ public:
     // Classification, then the reply pass, then the ELM status line.
     void ClassifyReply(const QByteArray& reply);
     void ProcessReply(QByteArray data, ReplyToken token);
+
+    // The link's own steps, which the window's handlers call.
+    // "Connecter", before the port opens: the family chosen, a fresh buffer,
+    // the sequence back at its start.
+    void BeginConnection(bool elm);
+    // The port has been closed ("Déconnecter"): offline, nothing pending.
+    void Disconnected();
+    // The port vanished under the link (device unplugged, line hung up); the
+    // transport has closed it. Stops what runs on the link as its own "stop"
+    // does, goes offline and tells the user once.
+    void InterfaceLost(const QString& port, const QString& reason);
+    // "Visualiser régime", once the gear's speed has been read (none: kept as it was).
+    void StartEngineSpeedView(std::optional<float> gearSpeedPer1000);
+    // "Lancer acquisition": an empty buffer, armed for the start threshold.
+    void ArmAcquisition();
+    // "Stopper": the view and the recording stop; a running recording is drawn.
+    void StopAcquisition();
+    // Dashboard polling on or off; off also ends a boost graph feed or a
+    // pending pressure reading.
+    void SetPolling(bool on);
+    // "Auto": one atmospheric pressure reading. "Afficher": the boost graph
+    // takes the pressure and engine-speed answers.
+    void RequestAtmosphericPressure();
+    void StartBoostFeed();
+    // The gear calibration's capture, and its state as at start.
+    void SetGearCapture(bool on);
+    void ResetGearCapture();
+    // The hidden "1 start": nothing is written any more, the sequence waits
+    // for its first reply.
+    void DebugStart();
 
     // Connection sequence.
     void InterfaceReset();

@@ -27,6 +27,9 @@ void TForm1::btCmdClick(QObject*)
     const bool open = ComPortLink->IsOpen() || AltPortLink->IsOpen();
     if (!open) return;
     // Terminated for both families: the mOByDic request drops the last
-    // character, as it does for every other command.
-    SendCommand(vcl::ToAnsi(edManuCmd->text()) + QByteArray("\r"));
+    // character, as it does for every other command. An empty mOByDic command
+    // goes as it is, so that it is refused after its trace line, with nothing
+    // written and no request left half-done.
+    const QByteArray text = vcl::ToAnsi(edManuCmd->text());
+    SendCommand(text.isEmpty() && !InterfaceIsElm ? text : text + QByteArray("\r"));
 }

@@ -22,6 +22,11 @@ void AltPortOpenedCallback(QObject* Sender)
     if (Form1) Form1->ComPort1AfterOpen(Sender);
 }
 
+void AltPortLostCallback(QObject*, const QString& reason)
+{
+    if (Form1 && AltPort) Form1->InterfaceLost(AltPort->Path, reason);
+}
+
 void TForm1::BuildAcquisitionTab()
 {
     QWidget* t = TabSheet3;
@@ -73,8 +78,12 @@ void TForm1::BuildAcquisitionTab()
     ComPort1->OnRxChar = [this](QObject* s, int n) { ComPort1RxChar(s, n); };
     ComPort1->OnRxFlag = [this](QObject* s) { ComPort1RxFlag(s); };
     ComPort1->OnError = [this](QObject* s, unsigned e) { ComPort1Error(s, e); };
+    ComPort1->OnDeviceLost = [this](QObject*, const QString& reason) {
+        InterfaceLost(SerialDevicePath(ComPort1->Port), reason);
+    };
     ComPortLink = std::make_unique<ComPortTransport>(ComPort1);
-    AltPortLink = std::make_unique<AltPortTransport>(AltPortRxCharCallback, AltPortRxFlagCallback, AltPortOpenedCallback);
+    AltPortLink = std::make_unique<AltPortTransport>(AltPortRxCharCallback, AltPortRxFlagCallback, AltPortOpenedCallback,
+                                                     AltPortLostCallback);
     Transport = ComPortLink.get();
 
     QObject::connect(cbIf, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { cbIfChange(cbIf); });
@@ -159,7 +168,7 @@ void TForm1::ConnectLinkEngine()
     on.StartThreshold = [this] { return EditToFloat(edRstart); };
     on.StopThreshold = [this] { return EditToFloat(edRstop); };
     on.ShowEngineSpeed = [this](int rpm) { ShowEngineSpeed(rpm); };
-    on.StopRecording = [this] { btSrpmClick(nullptr); };
+    on.AcquisitionStopped = [this] { btRrpm->setEnabled(true); };
     on.DrawRun = [this] { DrawRunGraph(); };
     on.GearCaptureReading = [](const QByteArray& data) {
         if (Form2) Form2->CaptureReading(data);
@@ -167,6 +176,10 @@ void TForm1::ConnectLinkEngine()
     // The diagnostics tab shows the atmospheric pressure and runs the dashboard step.
     on.AtmosphericPressure = [this](int mbar) { edGPatm->setText(vcl::IntToStr(mbar)); };
     on.DashboardStep = [this](const QByteArray& data, ReplyToken token) { HandleDashboardReply(data, token); };
+    on.StopDiagnostics = [this] { StopDiagnostics(); };
+    on.InterfaceLost = [](const QString& message) {
+        vcl::Dialogs().ShowMessage(message, vcl::ApplicationTitle(), vcl::MsgKind::Error);
+    };
 }
 
 void TForm1::Button1Click(QObject*)
@@ -174,12 +187,12 @@ void TForm1::Button1Click(QObject*)
     // The one place that asks which transport to use: every write and read
     // of the link goes through it until the next "Connecter".
     Transport = cbAltCom->isChecked() ? AltPortLink.get() : ComPortLink.get();
-    ReplyBuffer.clear();
-    InterfaceIsElm = cbIf->currentIndex() != 2;
+    const bool elm = cbIf->currentIndex() != 2;
+    Link.BeginConnection(elm);
     const int baud = rb38400->isChecked() ? 38400 : 9600;
     ComPort1->BaudRate = baud;
     if (AltPort) AltPort->Dcb->BaudRate = baud;
-    if (InterfaceIsElm) {
+    if (elm) {
         ComPort1->Events = AllComEvents;
         if (AltPort) AltPort->EventCharEnabled = true;
     } else {
@@ -190,8 +203,6 @@ void TForm1::Button1Click(QObject*)
                                             "\"connection\" s'allume, puis cliquer sur OK."));
     }
     StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
-    Connecting = true;
-    LinkState = LinkStep::Idle;
     // The alternate port returns from here only once it has been closed.
     Transport->Connect(ComComboBox1->currentText(), [this](bool usable) { btReset->setEnabled(usable); });
 }
@@ -204,6 +215,15 @@ void TForm1::Button8Click(QObject* Sender)
     if (!Transport) return;
     Transport->Disconnect();
     btReset->setEnabled(false);
+    // A closed port is no link: the status must not claim one.
+    if (!Transport->IsOpen()) Link.Disconnected();
+}
+
+void TForm1::InterfaceLost(const QString& port, const QString& reason)
+{
+    // The port is closed, as after "Déconnecter": nothing to reset.
+    btReset->setEnabled(false);
+    Link.InterfaceLost(port, reason);
 }
 
 void TForm1::cbIfChange(QObject*)

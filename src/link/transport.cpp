@@ -27,10 +27,12 @@ void AltPortTransport::Connect(const QString& portName, const std::function<void
         AltPort->OnRxChar = rxChar_;
         AltPort->OnRxFlag = rxFlag_;
         AltPort->OnAfterOpen = opened_;
+        AltPort->OnLost = lost_;
     }
     resetUsable(true);
     if (!AltPort || AltPort->IsOpen) return;
-    // Returns only once the port has been closed.
+    // Returns only once the port has been closed, by the window or because
+    // the device was lost; "Connecter" then opens it again.
     AltPort->Open(portName);
 }
 

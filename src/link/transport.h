@@ -45,7 +45,11 @@ public:
     using RxChar = void (*)(QObject*, int);
     using RxFlag = void (*)(QObject*);
     using Opened = void (*)(QObject*);
-    AltPortTransport(RxChar rxChar, RxFlag rxFlag, Opened opened) : rxChar_(rxChar), rxFlag_(rxFlag), opened_(opened) {}
+    using Lost = void (*)(QObject*, const QString& reason);
+    AltPortTransport(RxChar rxChar, RxFlag rxFlag, Opened opened, Lost lost)
+        : rxChar_(rxChar), rxFlag_(rxFlag), opened_(opened), lost_(lost)
+    {
+    }
     void Connect(const QString& portName, const std::function<void(bool)>& resetUsable) override;
     // The button leaves the raw port open: it closes with the window.
     void Disconnect() override {}
@@ -58,4 +62,5 @@ private:
     RxChar rxChar_;
     RxFlag rxFlag_;
     Opened opened_;
+    Lost lost_;
 };

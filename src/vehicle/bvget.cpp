@@ -120,7 +120,7 @@ void TForm2::Button2Click(QObject*)
 void TForm2::Button3Click(QObject*)
 {
     if (!Form1) return;
-    Form1->GearCaptureOn = !Form1->GearCaptureOn;
+    Form1->Link.SetGearCapture(!Form1->GearCaptureOn);
     // A reading of an earlier capture never pairs with one of this capture.
     pairing_.Reset();
 }

@@ -82,7 +82,12 @@ TEST_P(StreamThreshold, StartsAndStopsOnlyAboveTheThreshold)
     for (const char* call : c.calls) expected << QString::fromLatin1(call);
     EXPECT_EQ(calls, expected);
     const bool started = c.armed && !c.armedAfter;
-    EXPECT_EQ(status, started ? QStringList{QStringLiteral("Acquisition ...")} : QStringList{});
+    const bool stopped = c.acquiring && !c.acquiringAfter;
+    QStringList expectedStatus;
+    if (stopped) expectedStatus << QStringLiteral("Arrêt d'acquisition");
+    if (started) expectedStatus << QStringLiteral("Acquisition ...");
+    EXPECT_EQ(status, expectedStatus);
+    EXPECT_EQ(d->RpmViewOn, !stopped);
     EXPECT_DOUBLE_EQ(d->AcquisitionStartTime, started ? clock.now : before);
     ASSERT_EQ(d->RunSampleCount, c.samples);
     if (c.samples == 1) {
@@ -139,8 +144,6 @@ TEST_F(StreamStep, BadThresholdRaisesOnlyWhenTested)
 
 TEST_F(StreamStep, BufferFullStopsAfterThe12000thSampleAndNeverWritesPast)
 {
-    // "Stopper" adds its own line to the status trace.
-    engine.On.StopRecording = [this] { status << QStringLiteral("[Stopper]"); };
     Recording();
     d->RunSampleCount = RunSampleCapacity - 2;
     Step("410c1af0");
@@ -150,14 +153,19 @@ TEST_F(StreamStep, BufferFullStopsAfterThe12000thSampleAndNeverWritesPast)
     Step("410c1af8");
     EXPECT_EQ(d->RunSampleCount, RunSampleCapacity);
     EXPECT_FLOAT_EQ(d->RunSamples[RunSampleCapacity - 1].Rpm, 1726.0f);
-    EXPECT_EQ(status, (QStringList{QStringLiteral("[Stopper]"), QStringLiteral("Tampon d'acquisition plein")}));
-    // The live view drew the held samples first; one more request went out.
-    EXPECT_EQ(calls.last(), QStringLiteral("draw %1").arg(RunSampleCapacity - 1));
+    EXPECT_EQ(status, (QStringList{QStringLiteral("Arrêt d'acquisition"), QStringLiteral("Tampon d'acquisition plein")}));
+    // The live view drew the held samples first, then the stop drew the full
+    // run; one more request went out.
+    EXPECT_EQ(calls.mid(calls.size() - 3), (QStringList{QStringLiteral("draw %1").arg(RunSampleCapacity - 1),
+                                                       QStringLiteral("draw %1").arg(RunSampleCapacity),
+                                                       QStringLiteral("stop")}));
+    EXPECT_FALSE(d->Acquiring || d->AcquisitionArmed || d->RpmViewOn);
     EXPECT_EQ(Sent().size(), 2);
     EXPECT_TRUE(TimeoutStarted());
 
-    // A further reply while the flag is still on never writes past the buffer,
+    // A further reply with the flag set again never writes past the buffer,
     // nor wraps round to its start.
+    d->Acquiring = true;
     d->RunSamples[0].Rpm = 1;
     Step("410c2ee0");
     EXPECT_EQ(d->RunSampleCount, RunSampleCapacity);

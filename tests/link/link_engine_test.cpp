@@ -2,6 +2,8 @@
 // transport seam, the engine's own state.
 #include "support/engine_fixture.h"
 
+#include <optional>
+
 #include "link/mode01.h"
 
 namespace {
@@ -48,10 +50,7 @@ TEST_F(EngineTest, StreamRecordsARunFromItsOwnState)
     QList<int> shown;
     int stops = 0;
     engine.On.ShowEngineSpeed = [&shown](int rpm) { shown << rpm; };
-    engine.On.StopRecording = [&] {
-        ++stops;
-        d->RpmViewOn = d->Acquiring = d->AcquisitionArmed = false;
-    };
+    engine.On.AcquisitionStopped = [&] { ++stops; };
     engine.On.StopThreshold = [] { return vcl::Extended(0); };
     d->RunSampleCount = 0;
     d->AcquisitionArmed = true;
@@ -170,6 +169,186 @@ TEST_F(EngineTest, UnsetCallbacksAreQuiet)
     d->ReplyBuffer = "41 0C 1A F8 \r\r>";
     engine.CompleteReply();
     EXPECT_EQ(d->LastCommand, QByteArray("010c\r"));
+}
+
+// --- The link's own steps, as the window's handlers call them ----------------------
+
+TEST_F(EngineTest, ConnecterStartsTheSequenceAfreshForTheChosenFamily)
+{
+    for (const bool elm : {true, false}) {
+        FreshState();
+        d->ReplyBuffer = "half a reply";
+        d->Connecting = false;
+        d->ObdOnline = true;
+        d->LinkState = LinkStep::Probe;
+        engine.BeginConnection(elm);
+        EXPECT_TRUE(d->ReplyBuffer.isEmpty());
+        EXPECT_EQ(d->InterfaceIsElm, elm);
+        EXPECT_TRUE(d->Connecting);
+        EXPECT_EQ(d->LinkState, LinkStep::Idle);
+        // Nothing is written before the port opens.
+        EXPECT_TRUE(port->Writes.isEmpty());
+    }
+}
+
+TEST_F(EngineTest, ViewArmAndStopAreEngineSteps)
+{
+    // Offline: the view is wanted, nothing is asked, the gear speed is kept.
+    d->RunGearSpeedPer1000 = 12.5f;
+    engine.StartEngineSpeedView(std::nullopt);
+    EXPECT_TRUE(d->RpmViewOn);
+    EXPECT_EQ(d->LinkState, LinkStep::ResetWait);
+    EXPECT_FLOAT_EQ(d->RunGearSpeedPer1000, 12.5f);
+    EXPECT_TRUE(port->Writes.isEmpty());
+    EXPECT_TRUE(timers[LinkTimer::Timeout]);
+
+    // Online: the first request goes out, with the gear's speed taken.
+    ElmOnline();
+    FreshState();
+    d->ObdOnline = true;
+    d->Connecting = false;
+    engine.StartEngineSpeedView(25.5f);
+    EXPECT_FLOAT_EQ(d->RunGearSpeedPer1000, 25.5f);
+    EXPECT_EQ(port->Writes, QList<QByteArray>{"010c\r"});
+    EXPECT_EQ(status, QStringList{QStringLiteral("Visualisation régime")});
+
+    d->RunSampleCount = 5;
+    engine.ArmAcquisition();
+    EXPECT_EQ(d->RunSampleCount, 0);
+    EXPECT_TRUE(d->AcquisitionArmed);
+    EXPECT_EQ(status.last(), QStringLiteral("Acquisition en attente"));
+
+    // "Stopper" while armed: nothing to draw.
+    engine.StopAcquisition();
+    EXPECT_FALSE(d->RpmViewOn || d->AcquisitionArmed || d->Acquiring);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("stop")});
+    EXPECT_EQ(status.last(), QStringLiteral("Arrêt d'acquisition"));
+    EXPECT_FALSE(timers[LinkTimer::Timeout]);
+
+    // "Stopper" while recording draws the run first.
+    calls.clear();
+    d->RpmViewOn = d->Acquiring = true;
+    d->RunSampleCount = 3;
+    engine.StopAcquisition();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("draw 3"), QStringLiteral("stop")}));
+    EXPECT_FALSE(d->Acquiring);
+    EXPECT_EQ(d->RunSampleCount, 3);
+}
+
+TEST_F(EngineTest, PollingPressureCaptureAndDebugStartAreEngineSteps)
+{
+    ElmOnline();
+    FreshState();
+    engine.SetPolling(true);
+    EXPECT_TRUE(d->DiagPollingOn);
+    engine.RequestAtmosphericPressure();
+    EXPECT_EQ(d->PressureMode, PressureUse::Atmospheric);
+    EXPECT_EQ(port->Writes, QList<QByteArray>{"010b\r"});
+    engine.StartBoostFeed();
+    EXPECT_EQ(d->PressureMode, PressureUse::BoostGraph);
+    // Polling off ends the boost feed too.
+    engine.SetPolling(false);
+    EXPECT_FALSE(d->DiagPollingOn);
+    EXPECT_EQ(d->PressureMode, PressureUse::Nothing);
+
+    engine.SetGearCapture(true);
+    d->GearCaptureSawSpeed = true;
+    engine.SetGearCapture(false);
+    EXPECT_FALSE(d->GearCaptureOn);
+    EXPECT_TRUE(d->GearCaptureSawSpeed);   // a toggle keeps where the capture was
+    engine.ResetGearCapture();
+    EXPECT_FALSE(d->GearCaptureSawSpeed);
+
+    engine.DebugStart();
+    EXPECT_TRUE(d->NoTransmit);
+    EXPECT_TRUE(d->Connecting);
+    EXPECT_EQ(d->LinkState, LinkStep::ResetWait);
+    port->Writes.clear();
+    engine.SendCommand("010d\r");
+    EXPECT_TRUE(port->Writes.isEmpty());
+}
+
+TEST_F(EngineTest, DisconnectedGoesOfflineWithNothingLeftToFire)
+{
+    ElmOnline();
+    online.clear();
+    d->DiagPollingOn = true;
+    timers[LinkTimer::Reset] = timers[LinkTimer::FirstRequest] = timers[LinkTimer::Timeout] = true;
+    engine.Disconnected();
+    EXPECT_EQ(online, QList<bool>{false});
+    EXPECT_FALSE(d->ObdOnline);
+    EXPECT_TRUE(d->Connecting);
+    EXPECT_EQ(d->LinkState, LinkStep::Idle);
+    EXPECT_FALSE(d->DiagPollingOn);
+    for (const LinkTimer t : {LinkTimer::Reset, LinkTimer::FirstRequest, LinkTimer::Timeout}) EXPECT_FALSE(timers[t]);
+}
+
+TEST_F(EngineTest, ALostInterfaceStopsWhatRunsGoesOfflineAndTellsOnce)
+{
+    ElmOnline();
+    QStringList order;
+    engine.On.DrawRun = [&] { order << QStringLiteral("draw %1").arg(d->RunSampleCount); };
+    engine.On.AcquisitionStopped = [&] { order << QStringLiteral("stop"); };
+    engine.On.StopDiagnostics = [&] { order << QStringLiteral("diagnostics"); };
+    engine.On.OnlineChanged = [&](bool on) { order << QStringLiteral("online %1").arg(on); };
+    engine.On.InterfaceLost = [&](const QString& message) { order << message; };
+    d->RpmViewOn = d->Acquiring = true;
+    d->RunSampleCount = 7;
+    d->DiagPollingOn = true;
+    d->PressureMode = PressureUse::BoostGraph;
+    timers[LinkTimer::Reset] = timers[LinkTimer::Timeout] = true;
+    const QList<QByteArray> written = port->Writes;
+
+    engine.InterfaceLost(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("la ligne a été coupée"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("draw 7"), QStringLiteral("stop"), QStringLiteral("diagnostics"),
+                                  QStringLiteral("online 0"),
+                                  QStringLiteral("L'interface OBD du port /dev/ttyUSB0 est perdue ou débranchée (la "
+                                                 "ligne a été coupée). Rebranchez-la, puis cliquez sur \"Connecter\".")}));
+    EXPECT_FALSE(d->RpmViewOn || d->AcquisitionArmed || d->Acquiring || d->DiagPollingOn || d->ObdOnline);
+    EXPECT_EQ(d->PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(d->RunSampleCount, 7);   // the run is kept
+    EXPECT_EQ(d->LinkState, LinkStep::Idle);
+    EXPECT_FALSE(timers[LinkTimer::Reset] || timers[LinkTimer::Timeout]);
+    EXPECT_EQ(port->Writes, written);   // nothing goes to the dead port
+
+    // Nothing running: the stop is not repeated, the message still comes.
+    order.clear();
+    engine.InterfaceLost(QStringLiteral("/dev/ttyUSB1"), QStringLiteral("x"));
+    EXPECT_EQ(order.size(), 3);
+    EXPECT_EQ(order.first(), QStringLiteral("diagnostics"));
+}
+
+// A reply whose pass raises leaves nothing behind in the buffer: the next
+// reply is read alone.
+TEST_F(EngineTest, AReplyThatRaisesIsNotGluedToTheNextOne)
+{
+    for (const bool elm : {true, false}) {
+        if (elm) ElmOnline();
+        else {
+            Plug(FakeMoby(), false);
+            Connect();
+            port->PumpAll();
+            ASSERT_TRUE(d->ObdOnline);
+        }
+        d->RpmViewOn = true;
+        QList<int> shown;
+        engine.On.ShowEngineSpeed = [&shown](int rpm) { shown << rpm; };
+        // A truncated engine-speed answer raises the conversion error.
+        if (elm) {
+            EXPECT_THROW(port->Receive("41 0C\r\r>"), vcl::Exception);
+        } else {
+            d->MobyAwaitingData = true;
+            EXPECT_THROW(port->Receive(QByteArray("\x02\x06\x48\x6b\x10\x41\x0c\x99", 8)), vcl::Exception);
+        }
+        EXPECT_TRUE(d->ReplyBuffer.isEmpty()) << elm;
+        if (elm) {
+            port->Receive("41 0C 1A F8 \r\r>");
+        } else {
+            d->MobyAwaitingData = true;
+            port->Receive(QByteArray("\x02\x08\x48\x6b\x10\x41\x0c\x1a\xf8\x99", 10));
+        }
+        EXPECT_EQ(shown, QList<int>{1726}) << elm;
+    }
 }
 
 // --- Mode 01 table ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/main1.h"
 #include "link/comport.h"
@@ -16,6 +17,14 @@
 #include "support/temp_folder.h"
 #include "support/trace_text.h"
 #include "support/wait_until.h"
+
+// The two serial transports "Connecter" can take.
+enum class Transport { ComPort1, AltPort };
+
+inline std::string TransportName(const ::testing::TestParamInfo<Transport>& info)
+{
+    return info.param == Transport::ComPort1 ? "ComPort1" : "AltPort";
+}
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -39,6 +48,14 @@ protected:
         form->Memo5->Clear();
         form->meData->Clear();
         for (vcl::TTimer* t : {form->toTimer, form->tReset, form->tInitrpm}) t->SetEnabled(false);
+    }
+
+    // Short pauses before "atz" and the first request, for tests on a real
+    // port: the sequence is the same.
+    void ShortPauses()
+    {
+        form->ResetIntervalMs = 30;
+        form->tInitrpm->setInterval(30);
     }
 
     // ELM327 chosen in the list, as "Connecter" would record it.

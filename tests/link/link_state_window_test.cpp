@@ -105,12 +105,19 @@ TEST_F(LinkStateWindowTest, BusErrorWhileOnlineSwitchesTheWindowOffline)
     EXPECT_EQ(Status().last(), QStringLiteral("buserror : BUS_ERR 1"));
 }
 
-TEST_F(LinkStateWindowTest, DisconnectLeavesTheLinkStateAlone)
+TEST_F(LinkStateWindowTest, DisconnectShowsTheClosedLinkOffline)
 {
     ToOnline();
+    form->btRrpmClick(nullptr);
+    ASSERT_TRUE(form->toTimer->isActive());
     form->Button8Click(form->Button8);
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
-    EXPECT_TRUE(ObdOnline);
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
+    EXPECT_FALSE(ObdOnline);
+    EXPECT_TRUE(Connecting);
+    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_FALSE(form->toTimer->isActive());
+    EXPECT_FALSE(form->btRrpm->isEnabled());
+    EXPECT_FALSE(form->btCmd->isEnabled());
     EXPECT_FALSE(form->btReset->isEnabled());
     // The port was never open: no closing line.
     EXPECT_FALSE(Status().contains(QStringLiteral("Fermeture du port...")));

@@ -58,6 +58,8 @@ TEST_F(SerialGroupTest, InterfaceChoiceShowsOrHidesTheBaudRate)
     EXPECT_TRUE(form->rb9600->isChecked());
 }
 
+const QString kNoSuchPort = QStringLiteral("Erreur ouverture port /nonexistent/tty : ce port n'existe pas.");
+
 TEST_F(SerialGroupTest, ConnecterRecordsTheInterfaceAndEventSet)
 {
     form->cbAltCom->setChecked(true);
@@ -70,7 +72,7 @@ TEST_F(SerialGroupTest, ConnecterRecordsTheInterfaceAndEventSet)
     EXPECT_EQ(AltPort->Dcb->BaudRate, 38400);
     EXPECT_TRUE(AltPort->EventCharEnabled);
     EXPECT_EQ(form->ComPort1->Events, AllComEvents);
-    EXPECT_TRUE(dialogs.MessageTexts().contains(QStringLiteral("Erreur ouverture port.")));
+    EXPECT_TRUE(dialogs.MessageTexts().contains(kNoSuchPort));
 
     dialogs.messages.clear();
     form->cbIf->setCurrentIndex(2);
@@ -86,7 +88,7 @@ TEST_F(SerialGroupTest, ConnecterRecordsTheInterfaceAndEventSet)
     dialogs.messages.clear();
     form->CheckBox1->setChecked(true);
     form->Button1Click(form->Button1);
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Erreur ouverture port.")});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{kNoSuchPort});
 }
 
 TEST_F(SerialGroupTest, SyncMethodAndBufferSizes)

@@ -4,22 +4,17 @@
 #include <QFile>
 #include <QSet>
 #include <QTimer>
-#include <ctime>
 
 #include "support/obd_simulator.h"
 
 namespace {
-
-enum class Transport { ComPort1, AltPort };
 
 class TransportTest : public LinkTest {
 protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        // Short pauses keep the suite fast; the sequence is the same.
-        form->ResetIntervalMs = 30;
-        form->tInitrpm->setInterval(30);
+        ShortPauses();
     }
     void TearDown() override
     {
@@ -36,27 +31,33 @@ protected:
 
     // Clicks "Connecter". With the alternate port the click only returns when
     // the port is closed, so `whileOpen` runs inside its loop and the port is
-    // then closed as the window's closing would.
+    // then closed as the window's closing would (the status panel is kept in
+    // openPanel just before).
     void Connect(Transport t, const std::function<void()>& whileOpen)
     {
         form->cbAltCom->setChecked(t == Transport::AltPort);
         if (t == Transport::ComPort1) {
             form->Button1->click();
             whileOpen();
+            openPanel = Panel();
             return;
         }
         bool ran = false;
         QTimer::singleShot(0, form.get(), [&] {
             ran = true;
             whileOpen();
+            openPanel = Panel();
             form->Button8Click(nullptr);
         });
         form->Button1->click();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(AltPort->IsOpen);
+        // A closed port is no link.
+        EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     }
 
     std::unique_ptr<ObdSimulator> sim;
+    QString openPanel;
 };
 
 struct Route { ObdSimulator::Mode mode; int cbIf; Transport transport; const char* banner; };
@@ -84,7 +85,7 @@ TEST_P(ElmRouteTest, ReachesOnlineWithTheExactStatusTrace)
         QStringLiteral("410c1af8 : ANSW 3"),
     };
     EXPECT_EQ(status, expected);
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
     EXPECT_EQ(sim->Commands(), (QList<QByteArray>{"atz", "ate0", "010c"}));
     EXPECT_EQ(sim->LineBaudRate(), 9600);
     EXPECT_TRUE(form->btReset->isEnabled() || r.transport == Transport::AltPort);
@@ -199,7 +200,7 @@ TEST_P(BothTransports, EndlessDataWithoutPromptThenResetRecovers)
         ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
     });
     EXPECT_TRUE(responsive);
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
 }
 
 TEST_P(BothTransports, GarbageAndOversizedMobyLengthsLeaveResetWorking)
@@ -222,7 +223,7 @@ TEST_P(BothTransports, GarbageAndOversizedMobyLengthsLeaveResetWorking)
         form->btReset->click();
         ASSERT_TRUE(WaitUntil([] { return ObdOnline && ReplyBuffer.isEmpty(); }));
     });
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
 }
 
 TEST_P(BothTransports, RandomBytesOnAnElmLineLeaveResetWorking)
@@ -246,7 +247,7 @@ TEST_P(BothTransports, RandomBytesOnAnElmLineLeaveResetWorking)
         form->btReset->click();
         ASSERT_TRUE(WaitUntil([] { return ObdOnline && LinkState == LinkStep::Probe; }));
     });
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
     EXPECT_EQ(Status().last(), QStringLiteral("410c1af8 : ANSW 3"));
 }
 
@@ -269,7 +270,7 @@ TEST_P(BothTransports, AFailingReplyHandlerIsShownAndTheLinkGoesOn)
     });
     EXPECT_EQ(dialogs.messages.back().kind, vcl::MsgKind::Error);
     EXPECT_TRUE(stillListening);
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+    EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BothTransports, ::testing::Values(Transport::ComPort1, Transport::AltPort));
@@ -420,34 +421,6 @@ TEST_F(TransportTest, PulledDeviceShowsThePortErrorOnComPort1)
     EXPECT_TRUE(form->close());
 }
 
-TEST_F(TransportTest, PulledDeviceLeavesTheAlternateLoopWaitingCalmly)
-{
-    StartSim(ObdSimulator::Mode::Elm327);
-    form->cbIf->setCurrentIndex(1);
-    form->cbAltCom->setChecked(true);
-    double cpuShare = 1;
-    bool listening = false;
-    std::clock_t c0 = 0;
-    QElapsedTimer wall;
-    QTimer::singleShot(0, form.get(), [&] {
-        const bool online = WaitUntil([] { return ObdOnline; });
-        EXPECT_TRUE(online);
-        sim->Vanish();
-        c0 = std::clock();
-        wall.start();
-        // The loop itself runs on its own for a while before the window closes.
-        QTimer::singleShot(400, form.get(), [&] {
-            cpuShare = double(std::clock() - c0) / CLOCKS_PER_SEC / (wall.elapsed() / 1000.0);
-            listening = AltPort->Listening;
-            form->close();
-        });
-    });
-    form->Button1Click(form->Button1);
-    EXPECT_TRUE(listening);
-    EXPECT_FALSE(AltPort->IsOpen);
-    EXPECT_LT(cpuShare, 0.5);
-}
-
 TEST_F(TransportTest, AlternateLoopShowsAFailingReplyHandlerAndGoesOn)
 {
     StartSim(ObdSimulator::Mode::Moby);
@@ -496,7 +469,8 @@ TEST_F(TransportTest, AlternatePortThatCannotOpen)
     form->cbAltCom->setChecked(true);
     form->ComComboBox1->setEditText(QStringLiteral("/nonexistent/tty"));
     form->Button1Click(form->Button1);
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Erreur ouverture port.")});
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{QStringLiteral("Erreur ouverture port /nonexistent/tty : ce port n'existe pas.")});
     EXPECT_TRUE(form->btReset->isEnabled());
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
     EXPECT_EQ(LinkState, LinkStep::Idle);

@@ -71,7 +71,7 @@ protected:
         engine.On.StartThreshold = [this] { return controls.startRpm; };
         engine.On.StopThreshold = [this] { return controls.stopRpm; };
         engine.On.ShowEngineSpeed = [this](int rpm) { calls << QStringLiteral("show %1").arg(rpm); };
-        engine.On.StopRecording = [this] { calls << QStringLiteral("stop"); };
+        engine.On.AcquisitionStopped = [this] { calls << QStringLiteral("stop"); };
         engine.On.DrawRun = [this] { calls << QStringLiteral("draw %1").arg(d->RunSampleCount); };
         engine.On.AtmosphericPressure = [this](int mbar) { calls << QStringLiteral("pressure %1").arg(mbar); };
         engine.On.GearCaptureReading = [this](const QByteArray& data) {
