@@ -254,16 +254,15 @@ TEST_P(IniFileFault, TellsWhyAndLeavesTheFileAsItWas)
     const QByteArray original("[liste]\r\nClio=Clio\r\n[Clio]\r\nmasse=1050\r\n");
     folder.Write(QStringLiteral("vehicules.ini"), original);
     if (!GetParam().make(folder, path)) GTEST_SKIP() << "not possible for this user";
-    {
+    // A folder that cannot hold the lock refuses already when the file is opened.
+    try {
         TIniFile ini(path, TIniFile::ForUpdate);
         ini.WriteString(QStringLiteral("liste"), QStringLiteral("Ibiza"), QStringLiteral("Ibiza"));
         ini.WriteString(QStringLiteral("Clio"), QStringLiteral("masse"), QStringLiteral("1100"));
-        try {
-            ini.UpdateFile();
-            ADD_FAILURE() << "no error";
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Message(), GetParam().message(folder, path));
-        }
+        ini.UpdateFile();
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), GetParam().message(folder, path));
     }
     SetSaveFaultHook(nullptr);
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
