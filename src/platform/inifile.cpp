@@ -44,6 +44,12 @@ bool IsKey(const QString& line, QString* key, QString* value)
     return true;
 }
 
+// A byte that reads as blank space at the start of a line (0xA0 is the no-break space).
+bool IsBlankByte(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0;
+}
+
 QString Folded(const QString& name) { return name.trimmed().toCaseFolded(); }
 
 // Index of key's line among lines, or -1.
@@ -88,6 +94,7 @@ TIniFile::~TIniFile() = default;
 void TIniFile::Load()
 {
     sections_.assign(1, Section());
+    raw_.clear();
     QFile f(fileName_);
     if (!f.open(QIODevice::ReadOnly)) {
         // Rewriting a file that exists but could not be read would lose it.
@@ -97,29 +104,47 @@ void TIniFile::Load()
         Reindex();
         return;
     }
-    const QString text = FromAnsi(f.readAll());
+    raw_ = f.readAll();
+    // Only the section headers are found here; a body is split when it is used.
     // CR LF, a lone LF or a lone CR each end a line.
-    const int n = text.size();
-    const QChar* c = text.constData();
-    int start = 0;
-    QString name;
-    auto add = [&](int end) {
-        QString line = text.mid(start, end - start);
-        if (IsSection(line, &name)) {
-            sections_.push_back(Section());
-            sections_.back().header = std::move(line);
-        } else {
-            sections_.back().lines.push_back(std::move(line));
+    const char* d = raw_.constData();
+    const qsizetype n = raw_.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype end = i;
+        while (end < n && d[end] != '\r' && d[end] != '\n') ++end;
+        qsizetype next = end;
+        if (next < n) next += (d[next] == '\r' && next + 1 < n && d[next + 1] == '\n') ? 2 : 1;
+        qsizetype k = i;
+        while (k < end && IsBlankByte(d[k])) ++k;
+        if (k < end && d[k] == '[') {
+            sections_.back().rawEnd = i;
+            Section section;
+            section.header = FromAnsi(QByteArray(d + i, end - i));
+            section.rawBegin = i;
+            section.bodyBegin = next;
+            sections_.push_back(std::move(section));
         }
-    };
-    for (int i = 0; i < n; ++i) {
-        if (c[i] != QLatin1Char('\r') && c[i] != QLatin1Char('\n')) continue;
-        add(i);
-        if (c[i] == QLatin1Char('\r') && i + 1 < n && c[i + 1] == QLatin1Char('\n')) ++i;
+        i = next;
+    }
+    sections_.back().rawEnd = n;
+    Reindex();
+}
+
+void TIniFile::Split(const Section& s) const
+{
+    if (s.split) return;
+    Section& m = const_cast<Section&>(s);
+    const char* d = raw_.constData();
+    qsizetype start = s.bodyBegin;
+    for (qsizetype i = s.bodyBegin; i < s.rawEnd; ++i) {
+        if (d[i] != '\r' && d[i] != '\n') continue;
+        m.lines << FromAnsi(QByteArray(d + start, i - start));
+        if (d[i] == '\r' && i + 1 < s.rawEnd && d[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < n) add(n);
-    Reindex();
+    if (start < s.rawEnd) m.lines << FromAnsi(QByteArray(d + start, s.rawEnd - start));
+    m.split = true;
 }
 
 void TIniFile::Reindex()
@@ -138,7 +163,10 @@ void TIniFile::Reindex()
 const TIniFile::Section* TIniFile::Find(const QString& section) const
 {
     const auto it = index_.constFind(Folded(section));
-    return it == index_.constEnd() ? nullptr : &sections_[static_cast<size_t>(*it)];
+    if (it == index_.constEnd()) return nullptr;
+    const Section& s = sections_[static_cast<size_t>(*it)];
+    Split(s);
+    return &s;
 }
 
 TIniFile::Section* TIniFile::Find(const QString& section)
@@ -146,9 +174,10 @@ TIniFile::Section* TIniFile::Find(const QString& section)
     return const_cast<Section*>(static_cast<const TIniFile*>(this)->Find(section));
 }
 
-void TIniFile::Changed()
+void TIniFile::Changed(Section& s)
 {
     if (written_) throw std::logic_error("TIniFile written to after UpdateFile");
+    s.changed = true;
     dirty_ = true;
 }
 
@@ -182,12 +211,13 @@ Extended TIniFile::ReadFloat(const QString& section, const QString& key, Extende
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    Changed();
     Section* s = Find(section);
     if (!s) {
         Section added;
         added.header = QLatin1Char('[') + section.trimmed() + QLatin1Char(']');
+        added.split = true;
         added.lines << key.trimmed() + QLatin1Char('=') + value;
+        Changed(added);
         sections_.push_back(std::move(added));
         index_.insert(Folded(section), static_cast<int>(sections_.size()) - 1);
         return;
@@ -197,9 +227,13 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         // Keep the key as the file spells it; only the value changes.
         QString existing;
         IsKey(s->lines[k], &existing, nullptr);
-        s->lines[k] = existing + QLatin1Char('=') + value;
+        QString line = existing + QLatin1Char('=') + value;
+        if (line == s->lines[k]) return;
+        Changed(*s);
+        s->lines[k] = std::move(line);
         return;
     }
+    Changed(*s);
     int at = s->lines.size();
     while (at > 0 && s->lines[at - 1].trimmed().isEmpty()) --at;
     s->lines.insert(at, key.trimmed() + QLatin1Char('=') + value);
@@ -244,7 +278,8 @@ void TIniFile::EraseSection(const QString& section)
 {
     const auto it = index_.constFind(Folded(section));
     if (it == index_.constEnd()) return;
-    Changed();
+    if (written_) throw std::logic_error("TIniFile written to after UpdateFile");
+    dirty_ = true;
     sections_.erase(sections_.begin() + *it);
     Reindex();
 }
@@ -255,7 +290,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     if (!s) return;
     const int k = FindKey(s->lines, key);
     if (k < 0) return;
-    Changed();
+    Changed(*s);
     s->lines.removeAt(k);
 }
 
@@ -263,22 +298,20 @@ void TIniFile::UpdateFile()
 {
     if (access_ != ForUpdate) throw std::logic_error("TIniFile::UpdateFile on a file opened to read");
     if (dirty_ && !written_) {
-        QString text;
-        qsizetype size = 0;
-        for (const Section& s : sections_) {
-            size += s.header.size() + 2;
-            for (const QString& l : s.lines) size += l.size() + 2;
-        }
-        text.reserve(size);
-        const QLatin1String eol("\r\n");
+        QByteArray out;
+        out.reserve(raw_.size() + 4096);
         for (size_t i = 0; i < sections_.size(); ++i) {
-            if (i > 0) text += sections_[i].header + eol;
-            for (const QString& l : sections_[i].lines) {
-                text += l;
-                text += eol;
+            const Section& s = sections_[i];
+            if (!s.changed) {
+                out.append(raw_.constData() + s.rawBegin, s.rawEnd - s.rawBegin);
+                // The file's last line may have no line end; what follows starts a new one.
+                if (s.rawEnd > s.rawBegin && raw_[s.rawEnd - 1] != '\n' && raw_[s.rawEnd - 1] != '\r') out += "\r\n";
+                continue;
             }
+            if (i > 0) out += ToAnsi(s.header) + "\r\n";
+            for (const QString& l : s.lines) out += ToAnsi(l) + "\r\n";
         }
-        SaveWholeFile(fileName_, ToAnsi(text));
+        SaveWholeFile(fileName_, out);
     }
     written_ = true;
     dirty_ = false;

@@ -58,21 +58,31 @@ public:
     static void SetLockWait(int ms);
 
 private:
+    // A section stays the bytes the file has until it is read or changed; it is
+    // then split into lines. Sections never changed are written back as they
+    // were read, line ends included.
     struct Section {
-        QString header;     // the header line as the file has it (empty before the first section)
-        QStringList lines;  // the lines after the header, up to the next section
+        QString header;            // the header line (empty before the first section)
+        qsizetype rawBegin = 0;    // its bytes in raw_: header line, then the body
+        qsizetype bodyBegin = 0;
+        qsizetype rawEnd = 0;
+        bool split = false;        // lines hold the body
+        bool changed = false;      // written as header and lines, CR LF
+        QStringList lines;
     };
     void Load();
     void Reindex();
     const Section* Find(const QString& section) const;
     Section* Find(const QString& section);
-    void Changed();
+    void Split(const Section& s) const;
+    void Changed(Section& s);
 
     QString fileName_;
     Access access_;
     std::unique_ptr<QLockFile> lock_;
-    std::vector<Section> sections_;   // [0]: the lines before the first section
-    QHash<QString, int> index_;       // case-folded name -> first section of that name
+    QByteArray raw_;                          // the file as read
+    mutable std::vector<Section> sections_;   // [0]: the lines before the first section
+    QHash<QString, int> index_;               // case-folded name -> first section of that name
     bool dirty_ = false;
     bool written_ = false;
 };

@@ -126,6 +126,18 @@ TEST_F(IniTest, LoneLfAndCrLineEndsAreRead)
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("b"), QStringLiteral("k"), QString()), QStringLiteral("2"));
+
+    // Sections left alone keep their line ends; a changed one is written with CR LF,
+    // and a section added after a last line without its end starts on a line of its own.
+    TIniFile update(path, TIniFile::ForUpdate);
+    update.WriteString(QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("1"));
+    update.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\nk=1\r[b]\r\nk=2\r\n[c]\r\nz=1\r\n"));
+    TIniFile again(path, TIniFile::ForUpdate);
+    again.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("5"));
+    again.WriteString(QStringLiteral("b"), QStringLiteral("k"), QStringLiteral("2"));  // the same value: no change
+    again.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=5\r\n[b]\r\nk=2\r\n[c]\r\nz=1\r\n"));
 }
 
 TEST_F(IniTest, CommentsBlankLinesAndDuplicateSectionsSurviveAWrite)
@@ -140,7 +152,7 @@ TEST_F(IniTest, CommentsBlankLinesAndDuplicateSectionsSurviveAWrite)
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("2"));
     ini.UpdateFile();
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")),
-              QByteArray("; fait sous Windows\r\n\r\n[A]\r\nk=2\r\n[b]\r\nx=1\r\nend\r\n"));
+              QByteArray("; fait sous Windows\r\n\r\n[A]\r\nk=2\r\n[b]\nx=1\rend\r\n"));
 }
 
 TEST_F(IniTest, NothingReachesTheFileWithoutUpdateFile)

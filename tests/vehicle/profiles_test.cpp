@@ -732,6 +732,11 @@ TEST_F(Profiles, EachHandlerWritesItsFileOnce)
     EXPECT_EQ(writes, QStringList{"vehicules.ini"});
     form->Button22Click(form->Button22);
     EXPECT_EQ(writes, (QStringList{"vehicules.ini", "Nouvelle.ini"}));
+    // Importing what is already there changes nothing and writes nothing.
+    dialogs.openAnswers = {folder.Path("Nouvelle.ini")};
+    form->lbVehClick(form->Button23);
+    EXPECT_EQ(writes.size(), 2);
+    folder.Write("Nouvelle.ini", "[export]\r\nnom=Nouvelle\r\n[Nouvelle]\r\nmasse=2000\r\n");
     dialogs.openAnswers = {folder.Path("Nouvelle.ini")};
     form->lbVehClick(form->Button23);
     EXPECT_EQ(writes.size(), 3);
