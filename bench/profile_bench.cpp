@@ -81,6 +81,14 @@ int main(int argc, char** argv)
     YesDialogs dialogs;
     QTemporaryDir dir;
     vcl::SetApplicationFolder(dir.path());
+    // The window alone, without a vehicle file, for comparison.
+    std::vector<double> bare;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        TForm1 form;
+        bare.push_back(Ms(t));
+    }
     {
         QFile f(TForm1::VehicleFileName());
         f.open(QIODevice::WriteOnly);
@@ -96,8 +104,7 @@ int main(int argc, char** argv)
             // The constructor's list step on its own.
             QListWidget box;
             const vcl::TIniFile ini(TForm1::VehicleFileName());
-            box.addItems(ini.ReadSection(QStringLiteral("liste")));
-            vcl::SortItems(&box);
+            box.addItems(vcl::SortedTexts(ini.ReadSection(QStringLiteral("liste"))));
             list.push_back(Ms(t));
             if (box.count() != kVehicles - round) std::printf("list holds %d\n", box.count());
         }
@@ -129,6 +136,7 @@ int main(int argc, char** argv)
         form.Button7Click(form.Button7);
         erase.push_back(Ms(t));
     }
+    Report("start-up without vehicules.ini", bare);
     Report("start-up (main window, list included)", startup);
     Report("the list alone (read, section, sort)", list);
     Report("click on a vehicle (load)", load);
