@@ -1,6 +1,7 @@
 #include "platform/whole_file.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
@@ -44,6 +45,8 @@ QString Reason(int err)
 
 QString Start(const QString& path) { return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : "); }
 
+QString ReadOnlyFileMessage(const QString& path) { return Start(path) + QStringLiteral("le fichier est en lecture seule."); }
+
 bool WriteAll(int fd, const char* p, qint64 left)
 {
     while (left > 0) {
@@ -69,11 +72,9 @@ QString SaveTargetPath(const QString& path)
 
 QString WriteErrorMessage(const QString& path, int err) { return Start(path) + Reason(err) + QLatin1Char('.'); }
 
-QString ReadOnlyFileMessage(const QString& path) { return Start(path) + QStringLiteral("le fichier est en lecture seule."); }
-
 QString FolderNotWritableMessage(const QString& path, const QString& folder, int err)
 {
-    if (err == ENOENT || err == ENOTDIR || err == EROFS) return WriteErrorMessage(path, err);
+    if (err != EACCES && err != EPERM) return WriteErrorMessage(path, err);
     return Start(path) + QStringLiteral("le dossier ") + folder +
            QStringLiteral(" n'est pas accessible en écriture.");
 }

@@ -23,9 +23,8 @@ QString SaveTargetPath(const QString& path);
 // The message of a write refused with the system error code err (ENOSPC,
 // EFBIG, ...): "Impossible d'écrire le fichier <path> : <why>."
 QString WriteErrorMessage(const QString& path, int err);
-// The same for a file that may not be written, and for a folder that cannot
-// hold the temporary file.
-QString ReadOnlyFileMessage(const QString& path);
+// The message for a folder that cannot hold the temporary file (err EACCES or
+// EPERM; another error gives the write error's message).
 QString FolderNotWritableMessage(const QString& path, const QString& folder, int err);
 
 // Where a save can fail, for tests: the hook returns the error code to fail
