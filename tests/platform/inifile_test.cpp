@@ -316,6 +316,37 @@ TEST_F(IniTest, ARealFileSizeLimitGivesTheWriteError)
               QStringList{QStringLiteral("vehicules.ini")});
 }
 
+TEST_F(IniTest, ACopyKilledJustBeforeTheRenameLeavesTheOldFileAndItsLockIsTakenOver)
+{
+    const QByteArray original("[liste]\r\nClio=Clio\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The new content is written and flushed; the program dies before it takes the file's place.
+        SetSaveFaultHook([](SaveStep step, const QString&) {
+            if (step == SaveStep::Rename) raise(SIGKILL);
+            return 0;
+        });
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(QStringLiteral("liste"), QStringLiteral("Ibiza"), QStringLiteral("Ibiza"));
+        ini.UpdateFile();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
+    // The next copy takes the dead one's lock at once and saves.
+    TIniFile::SetLockWait(200);
+    TIniFile next(path, TIniFile::ForUpdate);
+    TIniFile::SetLockWait(5000);
+    next.WriteString(QStringLiteral("liste"), QStringLiteral("Golf"), QStringLiteral("Golf"));
+    next.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[liste]\r\nClio=Clio\r\nGolf=Golf\r\n"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
+}
+
 TEST_F(IniTest, ASymbolicLinkIsFollowedAndStaysALink)
 {
     QDir(folder.Path(QString())).mkdir(QStringLiteral("ailleurs"));
