@@ -4,7 +4,7 @@
 QList<QPair<QWidget*, QString>> TForm1::EnglishCaptionTable() const
 {
     // By place in the window: a container's own caption, then what it holds.
-    return {
+    return QList<QPair<QWidget*, QString>>{
         // Tabs.
         {TabSheet1, QStringLiteral("Home")},
         {TabSheet2, QStringLiteral("Car configurator")},
@@ -111,13 +111,7 @@ QList<QPair<QWidget*, QString>> TForm1::EnglishCaptionTable() const
         // Power calculation.
         {Label62, QStringLiteral("Legend :")},
         {GroupBox9, QStringLiteral("Statistics")},
-        {Label39, QStringLiteral("Max power at rpm :")},
-        {Label40, QStringLiteral("Max torque at rpm :")},
-        {Label41, QStringLiteral("Elasticity :")},
-        {Label42, QStringLiteral("MEP :")},
-        {Label43, QStringLiteral("Specific power :")},
-        {Label44, QStringLiteral("Specific torque :")},
-        {label49, QStringLiteral("%Tmax at Pmax :")},
+    } + CurveStatEnglishCaptions() + QList<QPair<QWidget*, QString>>{
         {lbStats, QStringLiteral("Power / torque / rpm")},
         {GroupBox14, QStringLiteral("Control")},
         {Label45, QStringLiteral("Engaged gear")},
@@ -169,4 +163,7 @@ void TForm1::Button20Click(QObject*)
     meData->Clear();
     meData->Add(QStringLiteral("Varlim >> data tracking"));
     for (const auto& [control, text] : EnglishCaptionTable()) SetControlText(control, text);
+    // The edits that sit in the blanks of a caption move to the English one's.
+    const QPair<QWidget*, QWidget*> inBlanks[] = {{rbDea, edDe}, {rbLance, edM}, {Label72, edRTcyl}};
+    for (const auto& [caption, edit] : inBlanks) vcl::PlaceInCaptionBlanks(caption, edit);
 }

@@ -2,8 +2,10 @@
 // The main window of Varlim and its unit-wide state.
 #include <QTabWidget>
 #include <memory>
+#include <vector>
 
 #include "app/main1_globals.h"
+#include "curves/curve_statistics.h"
 #include "curves/curve_store.h"
 #include "diagnostics/dashboard.h"
 #include "diagnostics/live.h"

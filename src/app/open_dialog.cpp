@@ -21,7 +21,7 @@ vcl::FileDialogRequest& OpenDialog1()
 QString ExecuteOpenDialog1()
 {
     vcl::FileDialogRequest& dialog = OpenDialog1();
-    const QString path = vcl::Dialogs().OpenFile(dialog);
+    const QString path = vcl::Dialogs().OpenFile(vcl::NamePatternAsFilter(dialog));
     if (!path.isEmpty()) dialog.fileName = path;
     return path;
 }

@@ -10,4 +10,5 @@ QString RunFileFilter();
 vcl::FileDialogRequest& OpenDialog1();
 
 // Shows the dialog; a confirmed choice becomes its file name. Empty when cancelled.
+// A file name that is a pattern ("*.ini") opens the dialog listing what it matches.
 QString ExecuteOpenDialog1();

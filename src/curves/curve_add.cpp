@@ -63,6 +63,9 @@ bool TakeMaxima(TCurveStore& store, float power10, float torque10, int rpm)
 
 void ComputeCurveSamples(const CurveAddInputs& in, CurveAddResult& out)
 {
+    const RpmRange range = RunCurveRange(in.records, std::max(in.lineCount - 2, 0));
+    out.ownRpmMin = range.lo;
+    out.ownRpmMax = range.hi;
     for (int j = 1; j <= in.lineCount - 2; ++j) {
         const RunRecord& r = in.records[j];
         const float power = RoadLoadPower(r.Rpm, r.RpmRate, in.v1000, in.constants, in.withInertia, in.inertia);
@@ -100,11 +103,6 @@ void FitCurveSamples(CurveAddResult& r, int smoothing)
     }
     FitTorqueCoefficients(r.fitRpm.data(), r.fitTorque.data(), n, count, r.coefficients);
     r.coeffCount = count;
-    if (n > 0) {
-        const auto [lo, hi] = std::minmax_element(r.fitRpm.begin(), r.fitRpm.end());
-        r.ownRpmMin = static_cast<float>(*lo);
-        r.ownRpmMax = static_cast<float>(*hi);
-    }
     r.fitted = true;
 }
 
@@ -121,7 +119,7 @@ void StoreCurveFit(TCurveStore& store, int c, const CurveAddResult& r)
 {
     store.CoeffCount = r.coeffCount;
     store.CurveCoeffCounts[c] = r.coeffCount;
-    if (!r.fitRpm.empty()) {
+    if (!r.samples.empty()) {
         store.CurveOwnRpmMin[c] = r.ownRpmMin;
         store.CurveOwnRpmMax[c] = r.ownRpmMax;
     }
@@ -135,12 +133,17 @@ QString SampleLogLine(float rpm, float power10, float torque10)
            vcl::FloatToStr(vcl::Extended(torque10) * 0.1L);
 }
 
-void WidenCurveRange(TCurveStore& store, const RunRecord* records, int count)
+RpmRange RunCurveRange(const RunRecord* records, int samples)
 {
     long long highest = 0;
-    for (int i = 0; i < count; ++i) highest = std::max(highest, vcl::Trunc(records[i].Rpm));
-    if (records[0].Rpm < store.CurveRpmMin) store.CurveRpmMin = records[0].Rpm;
-    if (highest > store.CurveRpmMax) store.CurveRpmMax = static_cast<float>(highest);
+    for (int i = 0; i < samples; ++i) highest = std::max(highest, vcl::Trunc(records[i].Rpm));
+    return {records[0].Rpm, static_cast<float>(highest)};
+}
+
+void WidenCurveRange(TCurveStore& store, const RpmRange& range)
+{
+    if (range.lo < store.CurveRpmMin) store.CurveRpmMin = range.lo;
+    if (range.hi > store.CurveRpmMax) store.CurveRpmMax = range.hi;
 }
 
 QString FitSampleProblem(int samples, int wanted)
@@ -159,8 +162,8 @@ QString FitSampleProblem(int samples, int wanted)
 bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c)
 {
     bool found = false;
-    for (long long rpm = vcl::Trunc(store.CurveRpmMin); rpm < store.CurveRpmMax; rpm += 50) {
-        if (!CurveCovers(store, c, rpm)) continue;
+    const RpmRange range = CurveRange(store, c);
+    for (long long rpm = vcl::Trunc(range.lo); rpm < range.hi; rpm += 50) {
         const int r = static_cast<int>(rpm);
         const float p = vcl::Single(read(c, r, true));
         const float t = vcl::Single(read(c, r, false));

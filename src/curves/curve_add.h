@@ -59,13 +59,14 @@ struct CurveAddResult {
     std::vector<double> fitTorque;
     int coeffCount = 0;                   // coefficients of the fit
     double coefficients[CurveCoeffRows] = {};   // highest power first
-    float ownRpmMin = 0;                  // engine speeds the fit was made over
+    float ownRpmMin = 0;                  // the curve's range (RunCurveRange)
     float ownRpmMax = -1;
 };
 
-// Figures of every sample and the maxima they move, from out.maxima on. Samples
-// are appended as they are computed, so after a failure (a bad inertia text, a
-// zero engine speed) out holds the samples before it.
+// The curve's range, then the figures of every sample and the maxima they
+// move, from out.maxima on. Samples are appended as they are computed, so after
+// a failure (a bad inertia text, a zero engine speed) out holds the samples
+// before it.
 void ComputeCurveSamples(const CurveAddInputs& in, CurveAddResult& out);
 
 // Fits a torque polynomial of min(smoothing, CurveCoeffRows) coefficients to the
@@ -83,17 +84,21 @@ void StoreCurveFit(TCurveStore& store, int c, const CurveAddResult& r);
 // "R:3000 P:115,2 C:268,8"
 QString SampleLogLine(float rpm, float power10, float torque10);
 
-// Widens the common range with the first record and the largest truncated
-// engine speed of records 0 .. count-1.
-void WidenCurveRange(TCurveStore& store, const RunRecord* records, int count);
+// The range of a curve of samples samples (records 1 .. samples): from the
+// first record's engine speed, as it is, to the largest truncated engine speed
+// of records 0 .. samples-1 (0 when there is none).
+RpmRange RunCurveRange(const RunRecord* records, int samples);
+
+// Widens the common range to take in a curve's range.
+void WidenCurveRange(TCurveStore& store, const RpmRange& range);
 
 // Why samples processed samples cannot give a curve of wanted coefficients
 // (a fit needs as many samples as coefficients, and a curve at least one);
 // empty when they can.
 QString FitSampleProblem(int samples, int wanted);
 
-// Scans curve c every 50 rpm over the common range, where the curve was
-// made, for new maxima.
+// Scans curve c for new maxima every 50 rpm over its range, from trunc(lo)
+// while below hi.
 bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c);
 
 // The vehicle name in the status panel's "Véhicule sélectionné : name".

@@ -28,8 +28,10 @@ void DrawPass(TCurveStore& store, const CurveReader& read, const CurveView& view
         c.penColor = power ? CurvePowerColour(k) : CurveTorqueColour(k);
         c.MoveTo(0, power ? 0 : 2 * h);
         bool started = false;
-        for (long long rpm = Trunc(store.CurveRpmMin); rpm <= store.CurveRpmMax; rpm += step) {
-            if (!CurveCovers(store, k, rpm)) continue;
+        // Each curve over its own range, within the range the image shows.
+        const RpmRange range = CurveRange(store, k);
+        for (long long rpm = Trunc(range.lo); rpm <= range.hi; rpm += step) {
+            if (rpm < Trunc(store.CurveRpmMin) || rpm > store.CurveRpmMax) continue;
             const long long x = Trunc((rpm - Extended(store.CurveRpmMin)) * store.CurveScaleRpm);
             const long long y = Trunc(h - read(k, static_cast<int>(rpm), power) * scale);
             // A curve starting inside the range starts at its first point.

@@ -3,8 +3,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -86,9 +84,9 @@ double AsStoredCoefficient(double v)
     // The digits FloatToStr writes, read back as StrToFloat reads them (to
     // extended precision, then stored as a double).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", static_cast<long double>(v));
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long double>(v), std::chars_format::scientific, 14).ptr;
     long double back = 0;
-    std::from_chars(buf, buf + std::strlen(buf), back);
+    std::from_chars(buf, end, back);
     return static_cast<double>(back);
 }
 

@@ -41,12 +41,13 @@ CurveStatistics ComputeCurveStatistics(const TCurveStore& store, const CurveRead
     st.nmPerLitre = FDiv(cmax * 0.1L, displacement() * 0.001L);
     give(CurveStat::Cspe);
 
-    // Mean power of the last curve over the common range, every 10 rpm.
+    // Mean power of the last curve over its range, every 10 rpm.
     float sum = 0, top = 0;
     int samples = 0;
-    for (long long rpm = Trunc(store.CurveRpmMin); rpm <= store.CurveRpmMax; rpm += 10) {
-        if (!CurveCovers(store, store.CurveCount - 1, rpm)) continue;
-        const float p = vcl::Single(read(store.CurveCount - 1, static_cast<int>(rpm), true));
+    const int last = store.CurveCount - 1;
+    const RpmRange range = CurveRange(store, last);
+    for (long long rpm = Trunc(range.lo); rpm <= range.hi; rpm += 10) {
+        const float p = vcl::Single(read(last, static_cast<int>(rpm), true));
         if (p > top) top = p;
         sum = vcl::Single(Extended(sum) + p);
         ++samples;

@@ -27,7 +27,7 @@ struct CurveStatistics {
 };
 
 // Computes the statistics in the order of CurveStat from the store's maxima and
-// its last curve, read every 10 rpm over the common range. displacement (cm3)
+// its last curve, read every 10 rpm over that curve's range. displacement (cm3)
 // is read for each statistic that uses it. After each statistic, done is called
 // with it, so a zero divisor or a bad displacement met later raises its error
 // with the earlier ones already given.

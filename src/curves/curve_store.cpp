@@ -1,22 +1,27 @@
 #include "curves/curve_store.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "curves/curve_fit.h"
 #include "platform/units.h"
 
-bool CurveCovers(const TCurveStore& store, int c, long long rpm)
+RpmRange CurveRange(const TCurveStore& store, int c)
 {
     const float lo = store.CurveOwnRpmMin[c], hi = store.CurveOwnRpmMax[c];
-    return lo > hi || (lo <= rpm && rpm <= hi);
+    if (vcl::Trunc(lo) > hi) return {store.CurveRpmMin, store.CurveRpmMax};
+    return {lo, hi};
+}
+
+bool CurveCovers(const TCurveStore& store, int c, long long rpm)
+{
+    const RpmRange r = CurveRange(store, c);
+    return vcl::Trunc(r.lo) <= rpm && rpm <= r.hi;
 }
 
 WholeRpmRange CurveWholeRange(const TCurveStore& store, int c)
 {
-    const float lo = store.CurveOwnRpmMin[c], hi = store.CurveOwnRpmMax[c];
-    if (lo > hi) return {vcl::Trunc(store.CurveRpmMin), vcl::Trunc(store.CurveRpmMax)};
-    return {vcl::Trunc(std::ceil(lo)), vcl::Trunc(std::floor(hi))};
+    const RpmRange r = CurveRange(store, c);
+    return {vcl::Trunc(r.lo), vcl::Trunc(r.hi)};
 }
 
 int CurveCoeffCountOf(const TCurveStore& store, int c)

@@ -16,7 +16,8 @@ struct TCurveStore {
     int CurveCoeffCounts[CurveColumns] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // Engine speeds each column was made over (its run's, or a stored curve's
     // range). A polynomial says nothing outside them, so it is not drawn, scanned
-    // or read out there. A minimum above the maximum: no range of its own.
+    // or read out there. No whole speed from trunc(min) to max: no range of its
+    // own (see CurveRange).
     float CurveOwnRpmMin[CurveColumns] = {};
     float CurveOwnRpmMax[CurveColumns] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int SelectedCurve = 0;
@@ -46,11 +47,21 @@ constexpr int RunTableSize = 1024;
 using RunTableArray = std::array<RunRecord, RunTableSize>;
 
 
-// Whether curve c was made over rpm (any rpm for a column without a range).
+// The engine speeds curve c was made over: from its run's first engine speed
+// to the highest whole speed of its run's fitted part, or a stored curve's
+// "r0" .. "rfin". A column whose range holds no whole speed from trunc(lo) to
+// hi has no range of its own and gives the common range.
+struct RpmRange {
+    float lo;
+    float hi;
+};
+RpmRange CurveRange(const TCurveStore& store, int c);
+
+// Whether rpm is one of the whole speeds curve c is scanned over: from
+// trunc(lo) while at most hi.
 bool CurveCovers(const TCurveStore& store, int c, long long rpm);
 
-// The first and the last whole engine speed curve c was made over. A column
-// without a range of its own gives the common range, truncated.
+// The first and the last whole engine speed of curve c's range, both truncated.
 struct WholeRpmRange {
     long long from;
     long long to;

@@ -36,6 +36,38 @@ vcl::TMemo* HiddenMemo(QWidget* parent, const char* name)
 
 } // namespace
 
+const std::vector<TForm1::CurveStatRow>& TForm1::CurveStatRows()
+{
+    static const std::vector<CurveStatRow> rows = {
+        {CurveStat::Pmax, &TForm1::Label39, "Label39", &TForm1::lbPmax, "lbPmax", "Puissance max/régime :",
+         "Max power at rpm :", "0cv (0kW) - 0tr/mn"},
+        {CurveStat::Cmax, &TForm1::Label40, "Label40", &TForm1::lbCmax, "lbCmax", "Couple max/régime :",
+         "Max torque at rpm :", "0Nm - 0tr/mn"},
+        {CurveStat::Elasticite, &TForm1::Label41, "Label41", &TForm1::lbElasticite, "lbElasticite", "Elasticité :",
+         "Elasticity :", "0"},
+        {CurveStat::MeanPsi, &TForm1::Label42, "Label42", &TForm1::lbMeanPsi, "lbMeanPsi", "PME :", "MEP :", "0bar"},
+        {CurveStat::PCratio, &TForm1::label49, "label49", &TForm1::lbPCratio, "lbPCratio", "%Cmax à Pmax :",
+         "%Tmax at Pmax :", "0%"},
+        {CurveStat::Pspe, &TForm1::Label43, "Label43", &TForm1::lbPspe, "lbPspe", "Puissance spécifique :",
+         "Specific power :", "0cv/L (0kW/L)"},
+        {CurveStat::Cspe, &TForm1::Label44, "Label44", &TForm1::lbCspe, "lbCspe", "Couple spécifique :",
+         "Specific torque :", "0Nm/L"},
+        {CurveStat::CoeffRempl, &TForm1::lbCoeffRemplCaption, "lbCoeffRemplCaption", &TForm1::lbCoeffRempl,
+         "lbCoeffRempl", " Coeff. de remplissage :", nullptr, "0"},
+        {CurveStat::PowEff, &TForm1::lbPowEffCaption, "lbPowEffCaption", &TForm1::lbPowEff, "lbPowEff",
+         "Pmoy efficace :", nullptr, "0cv"},
+    };
+    return rows;
+}
+
+QList<QPair<QWidget*, QString>> TForm1::CurveStatEnglishCaptions() const
+{
+    QList<QPair<QWidget*, QString>> captions;
+    for (const CurveStatRow& row : CurveStatRows())
+        if (row.english) captions.append({this->*row.caption, QString::fromUtf8(row.english)});
+    return captions;
+}
+
 void TForm1::BuildPowerTab()
 {
     QWidget* t = tsPuissance;
@@ -62,40 +94,25 @@ void TForm1::BuildPowerTab()
     imLeg = MakeImage(t, "imLeg", 609, 40, 199, 88, QStringLiteral("Légende"));
     imLeg->OnMouseDown = [this](int button, int x, int y) { imLegMouseDown(imLeg, button, 0, x, y); };
 
-    GroupBox9 = vcl::MakeGroup(t, "GroupBox9", QStringLiteral("Statistiques :"), 604, 138, 249, 206);
+    const std::vector<CurveStatRow>& rows = CurveStatRows();
+    constexpr int firstRow = 18, rowPitch = 18;
+    // The rows, then the read-out under them.
+    const int readOutY = firstRow + static_cast<int>(rows.size()) * rowPitch + 4;
+    GroupBox9 = vcl::MakeGroup(t, "GroupBox9", QStringLiteral("Statistiques :"), 604, 138, 249, readOutY + 22);
     QFont small = GroupBox9->font();
     small.setPixelSize(10);
-    struct Stat {
-        QLabel** captionField;
-        const char* captionName;
-        QLabel** field;
-        const char* name;
-        const char* caption;
-        const char* text;
-    };
-    QLabel* unnamed = nullptr;  // captions that no code reaches
-    const Stat stats[] = {
-        {&Label39, "Label39", &lbPmax, "lbPmax", "Puissance max/régime :", "0cv (0kW) - 0tr/mn"},
-        {&Label40, "Label40", &lbCmax, "lbCmax", "Couple max/régime :", "0Nm - 0tr/mn"},
-        {&Label41, "Label41", &lbElasticite, "lbElasticite", "Elasticité :", "0"},
-        {&Label42, "Label42", &lbMeanPsi, "lbMeanPsi", "PME :", "0bar"},
-        {&label49, "label49", &lbPCratio, "lbPCratio", "%Cmax à Pmax :", "0%"},
-        {&Label43, "Label43", &lbPspe, "lbPspe", "Puissance spécifique :", "0cv/L (0kW/L)"},
-        {&Label44, "Label44", &lbCspe, "lbCspe", "Couple spécifique :", "0Nm/L"},
-        {&unnamed, "lbCoeffRemplCaption", &lbCoeffRempl, "lbCoeffRempl", " Coeff. de remplissage :", "0"},
-        {&unnamed, "lbPowEffCaption", &lbPowEff, "lbPowEff", "Pmoy efficace :", "0cv"},
-    };
-    int y = 18;
-    for (const Stat& s : stats) {
-        QLabel* caption = *s.captionField =
-            vcl::MakeLabel(GroupBox9, s.captionName, QString::fromUtf8(s.caption), 4, y, 116, 17);
+    int y = firstRow;
+    for (const CurveStatRow& row : rows) {
+        QLabel* caption = this->*row.caption =
+            vcl::MakeLabel(GroupBox9, row.captionName, QString::fromUtf8(row.french), 4, y, 116, 17);
         // The value is named by its caption, in whichever language it shows.
-        *s.field = vcl::MakeValueLabel(GroupBox9, s.name, QString::fromUtf8(s.text), 120, y, 127, 17, caption);
+        QLabel* value = this->*row.value =
+            vcl::MakeValueLabel(GroupBox9, row.valueName, QString::fromUtf8(row.initial), 120, y, 127, 17, caption);
         caption->setFont(small);
-        (*s.field)->setFont(small);
-        y += 18;
+        value->setFont(small);
+        y += rowPitch;
     }
-    lbStats = vcl::MakeLabel(GroupBox9, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, y + 4, 241, 17);
+    lbStats = vcl::MakeLabel(GroupBox9, "lbStats", QStringLiteral("Puissance / couple / régime"), 4, readOutY, 241, 17);
     QFont bold = lbStats->font();
     bold.setBold(true);
     lbStats->setFont(bold);
@@ -275,7 +292,7 @@ void TForm1::btGraphCClick(QObject* Sender)
         }
         Memo1->DeleteLastLine();
         if (fromRun) {
-            WidenCurveRange(s, RunTable.data(), static_cast<int>(added.samples.size()));
+            WidenCurveRange(s, {added.ownRpmMin, added.ownRpmMax});
             FitCurveSamples(added, tbLisse->value());
             StoreCurveFit(s, column, added);
             columnStored = true;
@@ -329,8 +346,10 @@ void TForm1::ShowCurves(bool newMaximum)
     options.grid = cbGrille->isChecked();
     options.vehicleName = SelectedVehicleName(StatusBar->PanelText(0));
     options.displacement = [this] { return EditToFloat(edCyl); };
-    QLabel* const labels[] = {lbPmax, lbCmax, lbElasticite, lbPCratio, lbMeanPsi, lbPspe, lbCspe, lbCoeffRempl, lbPowEff};
-    options.setStat = [&labels](CurveStat stat, const QString& text) { labels[static_cast<int>(stat)]->setText(text); };
+    options.setStat = [this](CurveStat stat, const QString& text) {
+        for (const CurveStatRow& row : CurveStatRows())
+            if (row.stat == stat) (this->*row.value)->setText(text);
+    };
     struct Repaint {
         TForm1* f;
         ~Repaint() { for (vcl::TImage* img : {f->img2, f->Image1, f->imLeg}) img->Invalidate(); }

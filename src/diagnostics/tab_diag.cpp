@@ -100,14 +100,14 @@ void TForm1::BuildLiveGroups(QWidget* t)
     // as one sentence.
     rbDea = vcl::MakeRadio(g, "rbDea", QStringLiteral("De         à"), 8, 78, 100, 19);
     edDe = vcl::MakeEdit(g, "edDe", QStringLiteral("80"), 0, 77, 36, 21, nullptr, QStringLiteral("Vitesse de départ"));
-    vcl::PlaceInCaptionBlanks(rbDea, QStringLiteral("De "), QStringLiteral("         "), edDe);
+    vcl::PlaceInCaptionBlanks(rbDea, edDe);
     edA = vcl::MakeEdit(g, "edA", QStringLiteral("120"), 108, 77, 40, 21, nullptr, QStringLiteral("Vitesse d'arrivée"));
     lbCapDeAUnit = vcl::MakeLabel(g, "lbCapDeAUnit", QStringLiteral("km/h"), 152, 80, 34, 17);
     rb400m = vcl::MakeRadio(g, "rb400m", QStringLiteral("400m DA"), 8, 100, 90, 19);
     rb1000m = vcl::MakeRadio(g, "rb1000m", QStringLiteral("1000m DA"), 100, 100, 90, 19);
     rbLance = vcl::MakeRadio(g, "rbLance", QStringLiteral("           m depuis"), 8, 122, 130, 19);
     edM = vcl::MakeEdit(g, "edM", QStringLiteral("1000"), 0, 121, 46, 21, nullptr, QStringLiteral("Distance lancée (m)"));
-    vcl::PlaceInCaptionBlanks(rbLance, QString(), QStringLiteral("           "), edM);
+    vcl::PlaceInCaptionBlanks(rbLance, edM);
     edMA = vcl::MakeEdit(g, "edMA", QStringLiteral("50"), 138, 121, 40, 21, nullptr, QStringLiteral("Vitesse lancée"));
     lbCapLanceUnit = vcl::MakeLabel(g, "lbCapLanceUnit", QStringLiteral("km/h"), 182, 124, 34, 17);
     cbBeep = vcl::MakeCheckBox(g, "cbBeep", QStringLiteral("Emettre un signal sonore au"), 8, 148, 212, 17, true);

@@ -186,19 +186,19 @@ void TForm1::BuildDiagramChart(QWidget* parent)
     GroupBox27 = vcl::MakeGroup(c, "GroupBox27", QStringLiteral("Echelle"), 168, 22, 236, 150);
     QWidget* g = GroupBox27;
     cbAE = vcl::MakeCheckBox(g, "cbAE", QStringLiteral("Auto"), 8, 18, 60, 17, true);
-    struct Bound { QLineEdit** field; const char* name; const char* text; const char* label; };
+    struct Bound { QLineEdit** field; const char* name; QString text; const char* label; };
     const Bound bounds[] = {
-        {&Edit10, "Edit10", "0", "Vitesse mini (km/h)"},
-        {&Edit11, "Edit11", "200", "Vitesse maxi (km/h)"},
-        {&Edit12, "Edit12", "-1", "Acceleration mini (m/s)"},
-        {&Edit13, "Edit13", "7,5", "Acceleration maxi (m/s)"},
+        {&Edit10, "Edit10", QStringLiteral("0"), "Vitesse mini (km/h)"},
+        {&Edit11, "Edit11", QStringLiteral("200"), "Vitesse maxi (km/h)"},
+        {&Edit12, "Edit12", QStringLiteral("-1"), "Acceleration mini (m/s)"},
+        {&Edit13, "Edit13", vcl::FloatToStr(7.5), "Acceleration maxi (m/s)"},
     };
     int y = 38;
     int n = 106;
     for (const Bound& b : bounds) {
         const QByteArray labelName = "Label" + QByteArray::number(n++);
         auto* label = vcl::MakeLabel(g, labelName.constData(), QString::fromUtf8(b.label), 8, y + 2, 150, 15);
-        *b.field = vcl::MakeEdit(g, b.name, QString::fromUtf8(b.text), 164, y, 60, 19, label);
+        *b.field = vcl::MakeEdit(g, b.name, b.text, 164, y, 60, 19, label);
         y += 22;
     }
     Button36 = vcl::MakeButton(g, "Button36", QStringLiteral("OK"), 164, 126, 60, 20);
@@ -276,13 +276,13 @@ void TForm1::Button25Click(QObject*)
 void TForm1::Button29Click(QObject*)
 {
     const TCurveStore& s = CurveStore;
-    // Without a curve there is nothing to take: the data stay as they are.
+    Button27Click(nullptr);
+    // Without a curve there is nothing to take: the data stay empty.
     if (s.CurveCount <= 0) {
         vcl::ShowMessage(QString::fromUtf8("Aucune courbe en mémoire : ajoutez d'abord une courbe dans "
                                            "l'onglet « Détermination puissance »."));
         return;
     }
-    Button27Click(nullptr);
     // Hidden while they are filled, so they are not redrawn at every line.
     meReg->hide();
     mePow->hide();
@@ -300,8 +300,8 @@ void TForm1::Button29Click(QObject*)
         meReg->SetLines(regs);
         mePow->SetLines(values);
     };
-    // The last curve over the range it was made over: outside it the
-    // polynomial means nothing.
+    // The last curve over its own range: outside it the polynomial means
+    // nothing.
     const int last = s.CurveCount - 1;
     const WholeRpmRange range = CurveWholeRange(s, last);
     try {

@@ -1,6 +1,8 @@
 #include "platform/application.h"
 
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <new>
 #include <stdexcept>
 
@@ -12,6 +14,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     InitDecimalSeparatorFromEnvironment();
     InstallWidgetServices();
+    // Without Qt's translations installed, its texts stay English.
+    if (qtTexts_.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
 }
 
 TApplication* TApplication::Instance() { return dynamic_cast<TApplication*>(QCoreApplication::instance()); }

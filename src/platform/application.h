@@ -1,6 +1,7 @@
 #pragma once
 // The application object: title, exception display and the message loop.
 #include <QApplication>
+#include <QTranslator>
 #include "platform/services.h"
 #include "platform/sysutils.h"
 
@@ -24,6 +25,9 @@ public:
     static TApplication* Instance();
 private:
     QString title_;
+    // Qt's own texts (standard buttons, file dialogs) in French, as the rest
+    // of the program.
+    QTranslator qtTexts_;
 };
 
 // Makes the widget-based message boxes, file dialogs and beep the services'

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QRegularExpression>
 
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -482,22 +483,46 @@ TShape* MakeShape(QWidget* parent, const char* name, int x, int y, int w, int h,
 
 namespace vcl {
 
+namespace {
+
+// Where the caption's text starts inside captioned: after the indicator of a
+// radio or check box.
+int CaptionTextLeft(QWidget* captioned)
+{
+    auto* b = qobject_cast<QAbstractButton*>(captioned);
+    if (!b) return 0;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const QStyle::SubElement sub =
+        qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+    opt.rect = QRect(0, 0, b->width(), b->height());
+    return b->style()->subElementRect(sub, &opt, b).left();
+}
+
+} // namespace
+
 void PlaceInCaptionBlanks(QWidget* captioned, const QString& before, const QString& blanks, QWidget* edit)
 {
-    int textStart = 0;
-    if (auto* b = qobject_cast<QAbstractButton*>(captioned)) {
-        QStyleOptionButton opt;
-        opt.initFrom(b);
-        opt.text = b->text();
-        const QStyle::SubElement sub =
-            qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
-        opt.rect = QRect(0, 0, b->width(), b->height());
-        textStart = b->style()->subElementRect(sub, &opt, b).left();
-    }
     const QFontMetrics fm(captioned->font());
-    const int x = captioned->x() + textStart + fm.horizontalAdvance(before);
+    const int x = captioned->x() + CaptionTextLeft(captioned) + fm.horizontalAdvance(before);
     const int gap = fm.horizontalAdvance(blanks);
     edit->setGeometry(x + 3, edit->y(), std::max(gap - 6, 8), edit->height());
+}
+
+void PlaceInCaptionBlanks(QWidget* captioned, QWidget* edit)
+{
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(captioned)) text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(captioned)) text = b->text();
+    static const QRegularExpression blankRun(QStringLiteral("  +"));
+    const QRegularExpressionMatch m = blankRun.match(text);
+    if (m.hasMatch()) {
+        PlaceInCaptionBlanks(captioned, text.left(m.capturedStart()), m.captured(), edit);
+        return;
+    }
+    const QFontMetrics fm(captioned->font());
+    edit->move(captioned->x() + CaptionTextLeft(captioned) + fm.horizontalAdvance(text + QLatin1Char(' ')), edit->y());
 }
 
 } // namespace vcl

@@ -117,6 +117,9 @@ QProgressBar* MakeGauge(QWidget* parent, const char* name, int x, int y, int w, 
 // or a radio or check box, whose text starts after its indicator), so a row of
 // caption and edits reads as one sentence.
 void PlaceInCaptionBlanks(QWidget* captioned, const QString& before, const QString& blanks, QWidget* edit);
+// The same over the caption's first run of two blanks or more, as the caption
+// reads now; a caption without one gets the edit just after its text.
+void PlaceInCaptionBlanks(QWidget* captioned, QWidget* edit);
 
 // Looks up a child control by its form name.
 template <class T> T* Find(QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }

@@ -93,11 +93,29 @@ QString ToQtFilter(const QString& vclFilter)
         QString pattern = parts[i + 1];
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
         if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-        if (!desc.contains(QLatin1Char('('))) desc += QStringLiteral(" (") + pattern + QLatin1Char(')');
+        if (desc == parts[i + 1]) desc = pattern;
+        else if (!desc.contains(QLatin1Char('('))) desc += QStringLiteral(" (") + pattern + QLatin1Char(')');
         else desc = desc.left(desc.indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
         out << desc;
     }
     return out.join(QStringLiteral(";;"));
+}
+
+FileDialogRequest NamePatternAsFilter(FileDialogRequest request)
+{
+    const QString pattern = request.fileName.section(QLatin1Char('/'), -1);
+    if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?'))) return request;
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i + 1].compare(pattern, Qt::CaseInsensitive) == 0) {
+            request.filterIndex = i / 2 + 1;
+            return request;
+        }
+    }
+    if (!request.filter.isEmpty()) request.filter += QLatin1Char('|');
+    request.filter += pattern + QLatin1Char('|') + pattern;
+    request.filterIndex = static_cast<int>(parts.size() / 2) + 1;
+    return request;
 }
 
 } // namespace vcl

@@ -79,7 +79,14 @@ void MessageBeep();
 // when it names none ("Tous les fichiers (*)").
 QString FilterExtension(const QString& qtFilter, const QString& fallback);
 
-// Parses a class-library filter ("Desc|*.a|Desc2|*.b") into Qt's form.
+// Parses a class-library filter ("Desc|*.a|Desc2|*.b") into Qt's form. An
+// entry whose description is its pattern shows the pattern alone.
 QString ToQtFilter(const QString& vclFilter);
+
+// A file name that is a wildcard pattern ("*.ini") asks the dialog to list the
+// files it matches: the request to show has that pattern as its chosen filter,
+// the entry of the filter with exactly that pattern, else one added at the end.
+// Any other request is returned as it is.
+FileDialogRequest NamePatternAsFilter(FileDialogRequest request);
 
 } // namespace vcl

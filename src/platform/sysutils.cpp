@@ -9,7 +9,6 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/services.h"
@@ -95,9 +94,11 @@ QString FloatToStr(Extended value)
     CheckFloat(value);
     if (value == 0) return QStringLiteral("0");
     // 15 significant digits, then the general format's choice of notation.
+    // Not printf: the application object switches the C library to the user's
+    // locale, whose decimal comma would reach these digits.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", value);
-    QString s = QString::fromLatin1(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    QString s = QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
     const bool negative = s.startsWith(QLatin1Char('-'));
     if (negative) s.remove(0, 1);
     const int ePos = s.indexOf(QLatin1Char('e'));

@@ -80,7 +80,7 @@ void TForm1::BuildVehicleTab()
         edJante = Row(g3, "Label11", QStringLiteral("Taille jante (pouce)"), "edJante", QStringLiteral("14"), 8, 22, 124, 44, &Label11);
         edAspect = Row(g3, "Label12", QStringLiteral("Aspect (%)"), "edAspect", QStringLiteral("60"), 196, 22, 72, 44);
         edLargeur = Row(g3, "Label23", QStringLiteral("Largeur (mm)"), "edLargeur", QStringLiteral("185"), 336, 22, 86, 50, &Label23);
-        edCirc = Row(g3, "Label13", QStringLiteral("Circonférence approx (m)"), "edCirc", QStringLiteral("1,8144"), 498, 22,
+        edCirc = Row(g3, "Label13", QStringLiteral("Circonférence approx (m)"), "edCirc", vcl::FloatToStr(1.8144), 498, 22,
                      160, 160, &Label13);
         edCirc->setEnabled(false);
     }
@@ -93,7 +93,7 @@ void TForm1::BuildVehicleTab()
         edAltitude = Row(g4, "Label21", QStringLiteral("Pression ambiante (mBar)"), "edAltitude", QStringLiteral("990"), 8,
                          48, 250, 60, &Label21);
         QWidget* g5 = GroupBox5 = vcl::MakeGroup(p, "GroupBox5", QStringLiteral("Aérodynamique / Masse"), 4, 88, 834, 108);
-        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", QStringLiteral("0,63"), 8, 20, 250, 60, &Label24);
+        edSCX = Row(g5, "Label24", QStringLiteral("SCx (m²)"), "edSCX", vcl::FloatToStr(0.63), 8, 20, 250, 60, &Label24);
         edMasse = Row(g5, "Label29", QStringLiteral(" Masse à vide (kg)"), "edMasse", QStringLiteral("1000"), 8, 48, 250, 60, &Label29);
         edSMasse = Row(g5, "Label78", QStringLiteral("Surpoids (passagers, équipts) (kg)"), "edSMasse", QStringLiteral("0"),
                        8, 76, 250, 60, &Label78);
@@ -104,12 +104,12 @@ void TForm1::BuildVehicleTab()
         QWidget* p = TabSheet7;
         QWidget* g6 = GroupBox6 = vcl::MakeGroup(p, "GroupBox6", QStringLiteral("Paramètres spéciaux"), 4, 2, 834, 124);
         edF = Row(g6, "Label26", QStringLiteral("Coefficient de frottement des pneumatiques sur asphalte :"), "edF",
-                  QStringLiteral("0,015"), 8, 20, 400, 60, &Label26);
+                  vcl::FloatToStr(0.015), 8, 20, 400, 60, &Label26);
         edPT = Row(g6, "Label28", QStringLiteral("Coefficient de pertes de transmission (%) :"), "edPT", QStringLiteral("15"),
                    8, 44, 400, 60, &Label28);
         edInertieR = Row(g6, "label", QStringLiteral("Poids d'une roue (kg) :"), "edInertieR", QStringLiteral("15"), 8, 68, 400, 60, &label);
         edInertieT = Row(g6, "Label30", QStringLiteral("Moment d'inertie transmission+moteur (kg.m²) :"), "edInertieT",
-                         QStringLiteral("0,16"), 8, 92, 400, 60, &Label30);
+                         vcl::FloatToStr(0.16), 8, 92, 400, 60, &Label30);
         QWidget* g7 = GroupBox7 = vcl::MakeGroup(p, "GroupBox7", QStringLiteral("Infos performances"), 4, 130, 834, 100);
         edCyl = Row(g7, "Label32", QStringLiteral("Cylindrée (cm^3) :"), "edCyl", QStringLiteral("1000"), 8, 20, 400, 60, &Label32);
         edNbCyl = Row(g7, "Label33", QStringLiteral("Nombre de cylindres :"), "edNbCyl", QStringLiteral("4"), 8, 44, 400, 60, &Label33);

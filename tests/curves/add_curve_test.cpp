@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "curves/curve_add.h"
+#include "curves/curve_statistics.h"
 #include "curves/run_loader.h"
 #include "power_fixture.h"
 #include "support/graduation_probe.h"
@@ -100,6 +101,62 @@ TEST_F(PowerTab, FormControls)
     for (QWidget* w : std::initializer_list<QWidget*>{form->Memo1, form->Memo2, form->Memo3, form->Memo4, form->Button3,
                                                       form->Button5, form->cbAcqGraph})
         EXPECT_FALSE(w->isVisibleTo(form->tsPuissance)) << w->objectName().toStdString();
+}
+
+// The statistics' rows: one per statistic the computation gives, placing its
+// caption and value in the group box, setting the value and captioning it in
+// English.
+TEST_F(PowerTab, EachStatisticHasOneRowThatPlacesSetsAndCaptionsIt)
+{
+    const std::vector<TForm1::CurveStatRow>& rows = TForm1::CurveStatRows();
+    // Top to bottom in the rows' order, each value beside its caption, the
+    // read-out under the last one, all inside the group box.
+    int lastY = -1;
+    for (const TForm1::CurveStatRow& row : rows) {
+        SCOPED_TRACE(row.valueName);
+        QLabel* caption = form.get()->*row.caption;
+        QLabel* value = form.get()->*row.value;
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(caption->objectName(), QString::fromLatin1(row.captionName));
+        EXPECT_EQ(value->objectName(), QString::fromLatin1(row.valueName));
+        EXPECT_EQ(caption->text(), QString::fromUtf8(row.french));
+        EXPECT_EQ(value->text(), QString::fromUtf8(row.initial));
+        EXPECT_EQ(caption->parentWidget(), form->GroupBox9);
+        EXPECT_EQ(value->parentWidget(), form->GroupBox9);
+        EXPECT_EQ(value->y(), caption->y());
+        EXPECT_GT(caption->y(), lastY);
+        EXPECT_GE(value->x(), caption->geometry().right());
+        lastY = caption->geometry().bottom();
+    }
+    EXPECT_GT(form->lbStats->y(), lastY);
+    EXPECT_LT(form->lbStats->geometry().bottom(), form->GroupBox9->height());
+
+    // After an add, every statistic the computation gives has one row, whose
+    // value shows it.
+    WriteRun("run.txt", StandardRun());
+    form->btGraphC->click();
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    std::vector<CurveStat> given;
+    ComputeCurveStatistics(CurveStore, CurveReader{CurveStore, false, 1}, [] { return 1600.0L; },
+                           [&](CurveStat stat, const CurveStatistics& st) {
+                               given.push_back(stat);
+                               for (const TForm1::CurveStatRow& row : rows) {
+                                   if (row.stat == stat) {
+                                       EXPECT_EQ((form.get()->*row.value)->text(), CurveStatText(stat, st)) << row.valueName;
+                                   }
+                               }
+                           });
+    ASSERT_EQ(rows.size(), given.size());
+    for (CurveStat stat : given)
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [stat](const TForm1::CurveStatRow& r) { return r.stat == stat; }), 1)
+            << static_cast<int>(stat);
+
+    // The English switch captions the rows that have an English caption.
+    form->Button20Click(form->Button20);
+    for (const TForm1::CurveStatRow& row : rows)
+        EXPECT_EQ((form.get()->*row.caption)->text(), QString::fromUtf8(row.english ? row.english : row.french))
+            << row.captionName;
 }
 
 TEST_F(PowerTab, AddFromARunFile)
@@ -707,11 +764,14 @@ TEST_F(PowerTab, ALinkedCurveComesBackAsItWasShown)
         const int c = s.CurveCount - 1;
         const float lo = s.CurveOwnRpmMin[c], hi = s.CurveOwnRpmMax[c];
         ASSERT_LT(lo, hi);
-        // The range of all the curves is not this curve's: the first record
-        // starts it, or the wider curve.
-        ASSERT_NE(s.CurveRpmMin, lo);
+        // Alone, the curve's range is the one shown; beside a wider curve it
+        // keeps its own.
         if (widerShown) {
+            ASSERT_LT(s.CurveRpmMin, lo - 1000);
             ASSERT_GT(s.CurveRpmMax, hi + 1000);
+        } else {
+            ASSERT_EQ(s.CurveRpmMin, lo);
+            ASSERT_EQ(s.CurveRpmMax, hi);
         }
 
         // What the curve shows: its values every 50 rpm and its maxima where it was made.
@@ -768,6 +828,244 @@ TEST_F(PowerTab, ALinkedCurveComesBackAsItWasShown)
         EXPECT_EQ(form->lbCmax->text(),
                   vcl::IntToStr(vcl::Trunc(torqueMax * 0.1L)) + "Nm - " + vcl::IntToStr(torqueMaxRpm) + "tr/mn");
     }
+}
+
+namespace {
+
+// A run of 130 lines 33,5 ms apart that starts "0;2217", "0,0335;2213": its
+// first engine speed lies above the second, and its last two lines (6494 and
+// 6500 rpm) above 6493, the top of the lines 0 to 127 that the curve spans.
+QByteArray RangeExampleRun()
+{
+    const int n = 130;
+    QByteArray text;
+    for (int i = 0; i < n; ++i) {
+        int rpm = 2213 + static_cast<int>(std::lround((6480.0 - 2213) * (i - 1) / (n - 4)));
+        if (i == 0) rpm = 2217;
+        if (i == n - 3) rpm = 6493;
+        if (i == n - 2) rpm = 6494;
+        if (i == n - 1) rpm = 6500;
+        text += (vcl::FloatToStr(i * 0.0335) + ";" + QString::number(rpm)).toLatin1() + "\r\n";
+    }
+    return text;
+}
+
+// What curve c shows over the engine speeds lo .. hi, worked out here step by
+// step from its values: the mean power every 10 rpm from trunc(lo) while at
+// most hi, the lines "Source mémoire" takes over the same speeds, and the
+// maxima, from start on, of a scan every 50 rpm while below hi.
+struct FiguresByHand {
+    int points = 0;
+    QString fillRatio;     // lbCoeffRempl
+    QString meanPower;     // lbPowEff
+    QStringList memoryRpm, memoryPower;
+    CurveMaxima maxima;
+};
+
+FiguresByHand CurveFiguresByHand(TForm1& form, int c, float lo, float hi, CurveMaxima start)
+{
+    FiguresByHand f;
+    float sum = 0, top = 0;
+    for (long long rpm = vcl::Trunc(lo); rpm <= hi; rpm += 10) {
+        const vcl::Extended p = form.EvaluateCurve(c, static_cast<int>(rpm), true);
+        top = std::max(top, vcl::Single(p));
+        sum = vcl::Single(vcl::Extended(sum) + vcl::Single(p));
+        ++f.points;
+        f.memoryRpm << QString::number(rpm);
+        f.memoryPower << vcl::FloatToStr(vcl::Trunc(p) * 0.1L);
+    }
+    const float q = vcl::Single(vcl::Single(vcl::Extended(sum) / top) / vcl::Extended(f.points));
+    f.fillRatio = vcl::IntToStr(vcl::Trunc(vcl::Extended(q) * 100)) + "%";
+    f.meanPower = vcl::FloatToStr(vcl::Trunc(vcl::Extended(q) * top) * 0.1L) + "cv";
+    f.maxima = start;
+    CurveMaxima& m = f.maxima;
+    for (long long rpm = vcl::Trunc(lo); rpm < hi; rpm += 50) {
+        const float p = vcl::Single(form.EvaluateCurve(c, static_cast<int>(rpm), true));
+        const float t = vcl::Single(form.EvaluateCurve(c, static_cast<int>(rpm), false));
+        if (p > m.power10) {
+            m.power10 = p;
+            m.powerRpm = static_cast<int>(rpm);
+            m.torqueAtPower10 = t;
+        }
+        if (t > m.torque10) {
+            m.torque10 = t;
+            m.torqueRpm = static_cast<int>(rpm);
+        }
+    }
+    return f;
+}
+
+// The maxima of the run's samples 1 .. samples as the run table holds them,
+// from start on.
+CurveMaxima SampleMaxima(CurveMaxima m, int samples)
+{
+    for (int j = 1; j <= samples; ++j) {
+        const RunRecord& r = RunTable[static_cast<size_t>(j)];
+        if (r.Power10 > m.power10) {
+            m.power10 = r.Power10;
+            m.powerRpm = static_cast<int>(r.Rpm);
+            m.torqueAtPower10 = r.Torque10;
+        }
+        if (r.Torque10 > m.torque10) {
+            m.torque10 = r.Torque10;
+            m.torqueRpm = static_cast<int>(r.Rpm);
+        }
+    }
+    return m;
+}
+
+// The five maxima, to compare at once.
+auto MaximaFields(const CurveMaxima& m)
+{
+    return std::make_tuple(m.power10, m.powerRpm, m.torqueAtPower10, m.torque10, m.torqueRpm);
+}
+
+} // namespace
+
+class CurveRangeExample : public PowerTab {
+protected:
+    void AddExampleRun()
+    {
+        folder.Write("essai.txt", RangeExampleRun());
+        form->Edit28->setText(folder.Path("essai.txt"));
+        ClickAsTheUser(form->btGraphC);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    }
+    void AddWideRun()
+    {
+        WriteRun("large.txt", MakeRun(run, 12000, 1500, 6900, 0.05, 21));
+        ClickAsTheUser(form->btGraphC);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    }
+    // Links the last curve to "Essai" and gives the range written.
+    std::pair<int, int> LinkedRange()
+    {
+        form->edVehName->setText("Essai");
+        dialogs.yesNoAnswers = {true};
+        form->Button21->click();
+        const vcl::TIniFile ini(TForm1::VehicleFileName());
+        return {ini.ReadInteger("Essai", "r0", -1), ini.ReadInteger("Essai", "rfin", -1)};
+    }
+    void ExpectShown(const FiguresByHand& f)
+    {
+        EXPECT_EQ(form->lbCoeffRempl->text(), f.fillRatio);
+        EXPECT_EQ(form->lbPowEff->text(), f.meanPower);
+        form->Button29Click(form->Button29);
+        EXPECT_EQ(form->meReg->Lines(), f.memoryRpm);
+        EXPECT_EQ(form->mePow->Lines(), f.memoryPower);
+    }
+};
+
+TEST_F(CurveRangeExample, ACurveAloneIsShownWrittenAndReadBackOverItsRunsRange)
+{
+    ASSERT_TRUE(RangeExampleRun().startsWith("0;2217\r\n0,0335;2213\r\n"));
+    AddExampleRun();
+    const TCurveStore& s = CurveStore;
+    ASSERT_EQ(s.CurveCount, 1);
+    // From the first engine speed, not the lowest fitted one (2213), to the
+    // top of lines 0 to 127, not the 6494 of the last fitted one.
+    EXPECT_EQ(s.CurveRpmMin, 2217);
+    EXPECT_EQ(s.CurveRpmMax, 6493);
+    EXPECT_EQ(CurveRange(s, 0).lo, 2217);
+    EXPECT_EQ(CurveRange(s, 0).hi, 6493);
+
+    const FiguresByHand added = CurveFiguresByHand(*form, 0, 2217, 6493, SampleMaxima({}, 128));
+    EXPECT_EQ(added.points, 428);   // 2217, 2227 .. 6487
+    EXPECT_EQ(added.memoryRpm.front(), "2217");
+    EXPECT_EQ(added.memoryRpm.back(), "6487");
+    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(added.maxima));
+    ExpectShown(added);
+
+    // The export runs by hundreds from the first line to the last one the run
+    // text keeps (6494 rpm): 2200 .. 6400.
+    dialogs.saveAnswers = {folder.Path("essai.csv")};
+    form->Button4->click();
+    const QList<QByteArray> rows = folder.Read("essai.csv").split('\n');
+    ASSERT_EQ(rows.size(), 86);   // 85 lines and the empty rest after the last CR LF
+    EXPECT_TRUE(rows[0].startsWith("2200;"));
+    EXPECT_TRUE(rows[84].startsWith("6400;"));
+
+    EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
+
+    // Read back alone: the same range and figures; the maxima are the scan's.
+    form->Button11->click();
+    form->btVehSelecClick(form->btVehSelec);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    ASSERT_EQ(s.CurveCount, 1);
+    EXPECT_EQ(s.CurveRpmMin, 2217);
+    EXPECT_EQ(s.CurveRpmMax, 6493);
+    const FiguresByHand back = CurveFiguresByHand(*form, 0, 2217, 6493, {});
+    EXPECT_EQ(back.meanPower, added.meanPower);
+    EXPECT_EQ(back.memoryPower, added.memoryPower);
+    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(back.maxima));
+    ExpectShown(back);
+    EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
+}
+
+TEST_F(CurveRangeExample, BesideAWiderCurveACurveKeepsItsRangeAndFigures)
+{
+    AddExampleRun();
+    const FiguresByHand alone = CurveFiguresByHand(*form, 0, 2217, 6493, {});
+    form->Button11->click();
+
+    AddWideRun();
+    const CurveMaxima wide = MaximaOf(CurveStore);
+    AddExampleRun();
+    const TCurveStore& s = CurveStore;
+    ASSERT_EQ(s.CurveCount, 2);
+    ASSERT_LT(s.CurveRpmMin, 1600);
+    ASSERT_GT(s.CurveRpmMax, 6800);
+    EXPECT_EQ(CurveRange(s, 1).lo, 2217);
+    EXPECT_EQ(CurveRange(s, 1).hi, 6493);
+    // The wide curve keeps its own range too.
+    EXPECT_EQ(CurveRange(s, 0).lo, s.CurveRpmMin);
+    EXPECT_EQ(CurveRange(s, 0).hi, s.CurveRpmMax);
+
+    const FiguresByHand beside = CurveFiguresByHand(*form, 1, 2217, 6493, SampleMaxima(wide, 128));
+    EXPECT_EQ(beside.meanPower, alone.meanPower);
+    EXPECT_EQ(beside.memoryPower, alone.memoryPower);
+    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(beside.maxima));
+    ExpectShown(beside);
+    EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
+}
+
+TEST_F(CurveRangeExample, ACurveOfOneEngineSpeedStillGivesItsFigures)
+{
+    form->tbLisse->setValue(1);
+    const TCurveStore& s = CurveStore;
+    // Three lines: one sample, and a range of the first line's engine speed
+    // alone, off the wide curve's 10 rpm steps; from 3013,5 rpm the range runs
+    // from 3013,5 to 3013, which holds 3013 too.
+    for (const char* first : {"3013", "3013,5"}) {
+        SCOPED_TRACE(first);
+        form->Button11->click();
+        AddWideRun();
+        folder.Write("trois.txt", QByteArray("0;") + first + "\r\n0,0335;3050\r\n0,067;3090\r\n");
+        form->Edit28->setText(folder.Path("trois.txt"));
+        ClickAsTheUser(form->btGraphC);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+        ASSERT_EQ(s.CurveCount, 2);
+        EXPECT_EQ(CurveWholeRange(s, 1).from, 3013);
+        EXPECT_EQ(CurveWholeRange(s, 1).to, 3013);
+
+        const FiguresByHand f = CurveFiguresByHand(*form, 1, CurveRange(s, 1).lo, 3013, {});
+        EXPECT_EQ(f.points, 1);
+        EXPECT_EQ(f.fillRatio, "100%");
+        EXPECT_EQ(f.memoryRpm, QStringList({"3013"}));
+        ExpectShown(f);
+        EXPECT_EQ(LinkedRange(), std::make_pair(3013, 3013));
+    }
+
+    // Alone, the range shown is one engine speed wide: the curves' scale
+    // divides by it, and the curve stays.
+    form->Button11->click();
+    folder.Write("seule.txt", "0;3013\r\n0,0335;3050\r\n0,067;3090\r\n");
+    form->Edit28->setText(folder.Path("seule.txt"));
+    ClickAsTheUser(form->btGraphC);
+    EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("Division par zéro en virgule flottante.")}));
+    EXPECT_EQ(s.CurveCount, 1);
+    EXPECT_EQ(s.CurveRpmMin, 3013);
+    EXPECT_EQ(s.CurveRpmMax, 3013);
 }
 
 TEST_F(PowerTab, CurvesOfDifferentCountsStayThemselves)

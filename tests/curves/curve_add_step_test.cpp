@@ -76,8 +76,10 @@ TEST(AddCurveFromRun, WorkedExampleGivesSamplesFitPointsMaximaAndTheMean)
     EXPECT_TRUE(r.fitted);
     EXPECT_EQ(r.coeffCount, 1);
     EXPECT_NEAR(r.coefficients[0], 259.48, 1e-9);
-    EXPECT_EQ(r.ownRpmMin, 2840);
-    EXPECT_EQ(r.ownRpmMax, 3420);
+    // The curve's range: from record 0, to the largest engine speed of
+    // records 0 to 4 (as many as the samples).
+    EXPECT_EQ(r.ownRpmMin, 2700);
+    EXPECT_EQ(r.ownRpmMax, 3290);
 }
 
 TEST(AddCurveFromRun, TheFitIsTheOneOfItsPointsToTheBit)
@@ -98,8 +100,8 @@ TEST(AddCurveFromRun, TheFitIsTheOneOfItsPointsToTheBit)
     StoreCurveFit(store, 2, r);
     EXPECT_EQ(store.CoeffCount, 3);
     EXPECT_EQ(store.CurveCoeffCounts[2], 3);
-    EXPECT_EQ(store.CurveOwnRpmMin[2], 2840);
-    EXPECT_EQ(store.CurveOwnRpmMax[2], 3420);
+    EXPECT_EQ(store.CurveOwnRpmMin[2], 2700);
+    EXPECT_EQ(store.CurveOwnRpmMax[2], 3290);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(store.CurveCoefficients[i][2], coeffs[i]);
     EXPECT_EQ(store.CurveCoeffCounts[0], -1);
 }
@@ -184,8 +186,12 @@ TEST(ScanCurveMaxima, TableOfCases)
     const Case cases[] = {
         // 1000, 1050 .. 2950 (the top itself is not scanned): 2950 x 100 / 7021 = 42.0168 cv.
         {"no own range", 1000, 3000, 0, -1, {}, true, 420.168f, 2950, 1000, 1000},
-        // Only 1500 .. 2000 is scanned: 2000 x 100 / 7021 = 28.4860 cv.
-        {"own range", 1000, 3000, 1500, 2000, {}, true, 284.860f, 2000, 1000, 1500},
+        // Only 1500 .. 1950, below the curve's top: 1950 x 100 / 7021 = 27.7738 cv.
+        {"own range", 1000, 3000, 1500, 2000, {}, true, 277.738f, 1950, 1000, 1500},
+        // The curve's own start is truncated too: 1500, 1550 .. 1950.
+        {"fractional own start", 1000, 3000, 1500.6f, 2000, {}, true, 277.738f, 1950, 1000, 1500},
+        // A curve of one engine speed has nothing below its top.
+        {"one engine speed", 1000, 3000, 2000, 2000, {}, false, 0, 0, 0, 0},
         // A fractional start is truncated: 1012, 1062 .. 2962, 42.1877 cv.
         {"fractional start", 1012.7f, 3000, 0, -1, {}, true, 421.877f, 2962, 1000, 1012},
         // Maxima above what the curve reaches stay.
@@ -243,6 +249,11 @@ TEST(CurveStatistics, TableOfCases)
         {"own range", 150, 2000, 6000, 2000, 4000, {1234, 5500, 1180, 1567, 3000}, 1600,
          {123.4L, 90.735294L, 5500, 156.7L, 3000, 1.38L, 75.303127L, 12.3L, 77.125L, 56.709559L, 97.9375L, 0.75f,
           64.0L, 854.57913f}},
+        // One engine speed, off the 10 rpm steps of the common range (a three-line
+        // run beside a longer one): scanned once, 3013 x 150 / 7021 = 64.37 cv.
+        {"one engine speed", 150, 2217, 6493, 3013, 3013, {1234, 5500, 1180, 1567, 3000}, 1600,
+         {123.4L, 90.735294L, 5500, 156.7L, 3000, 1.38L, 75.303127L, 12.3L, 77.125L, 56.709559L, 97.9375L, 1,
+          64.3L, 643.71172f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

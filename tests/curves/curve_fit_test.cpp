@@ -8,6 +8,7 @@
 #include "curves/curve_fit.h"
 #include "curves/curve_store.h"
 #include "platform/inifile.h"
+#include "support/locale_guard.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
 
@@ -272,6 +273,15 @@ TEST(TorqueFit, StoredCoefficientsHaveFifteenSignificantDigits)
     EXPECT_EQ(AsStoredCoefficient(once), once);
 }
 
+TEST(TorqueFit, StoredCoefficientsWhateverTheCLibraryLocale)
+{
+    ScopedFrenchCNumbers french;
+    if (!french.Active()) GTEST_SKIP() << "no French locale for the C library";
+    EXPECT_EQ(AsStoredCoefficient(0.1234567890123456789), 0.123456789012346);
+    EXPECT_EQ(AsStoredCoefficient(-1.23456789012345678e-40), -1.23456789012346e-40);
+    EXPECT_EQ(AsStoredCoefficient(2.5), 2.5);
+}
+
 // EvaluateCurve's arithmetic on a column of the store.
 TEST(CurveValue, TorqueAndPowerInTenths)
 {
@@ -353,7 +363,7 @@ TEST(CurveValue, ACurveOutsideTheStoreSaysSo)
     }
 }
 
-TEST(CurveWholeRange, TheWholeSpeedsACurveWasMadeOver)
+TEST(CurveWholeRange, TheWholeSpeedsACurveIsScannedOver)
 {
     TCurveStore store;
     store.CurveRpmMin = 1497.6f;
@@ -362,16 +372,36 @@ TEST(CurveWholeRange, TheWholeSpeedsACurveWasMadeOver)
     store.CurveOwnRpmMax[0] = 4788;
     store.CurveOwnRpmMin[1] = 2208.4f;
     store.CurveOwnRpmMax[1] = 6482.7f;
-    EXPECT_EQ(CurveWholeRange(store, 0).from, 3511);
-    EXPECT_EQ(CurveWholeRange(store, 0).to, 4788);
-    // Between whole speeds: the whole speeds inside, those it covers.
-    EXPECT_EQ(CurveWholeRange(store, 1).from, 2209);
-    EXPECT_EQ(CurveWholeRange(store, 1).to, 6482);
-    EXPECT_FALSE(CurveCovers(store, 1, 2208));
-    EXPECT_TRUE(CurveCovers(store, 1, 2209));
-    // A column without a range of its own: the common range, truncated.
-    EXPECT_EQ(CurveWholeRange(store, 2).from, 1497);
-    EXPECT_EQ(CurveWholeRange(store, 2).to, 6452);
+    // A range of one engine speed, and one whose start lies above its only
+    // whole speed (a run starting at 3000,5 rpm whose fitted part tops at 3000).
+    store.CurveOwnRpmMin[3] = 3000;
+    store.CurveOwnRpmMax[3] = 3000;
+    store.CurveOwnRpmMin[4] = 3000.5f;
+    store.CurveOwnRpmMax[4] = 3000;
+    struct Case {
+        int column;
+        long long from, to;
+    };
+    // Scans start at the truncated low end and go while at most the high end.
+    const Case cases[] = {{0, 3511, 4788}, {1, 2208, 6482}, {3, 3000, 3000}, {4, 3000, 3000},
+                          // Without a range of its own: the common range, truncated.
+                          {2, 1497, 6452}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const WholeRpmRange r = CurveWholeRange(store, c.column);
+        EXPECT_EQ(r.from, c.from);
+        EXPECT_EQ(r.to, c.to);
+        EXPECT_FALSE(CurveCovers(store, c.column, c.from - 1));
+        EXPECT_TRUE(CurveCovers(store, c.column, c.from));
+        EXPECT_TRUE(CurveCovers(store, c.column, c.to));
+        EXPECT_FALSE(CurveCovers(store, c.column, c.to + 1));
+    }
+    EXPECT_EQ(CurveRange(store, 1).lo, 2208.4f);
+    EXPECT_EQ(CurveRange(store, 2).hi, 6452.9f);
+    // A stored range upside down holds no whole speed: the common range.
+    store.CurveOwnRpmMin[5] = 5000;
+    store.CurveOwnRpmMax[5] = 4000;
+    EXPECT_EQ(CurveWholeRange(store, 5).from, 1497);
 }
 
 } // namespace

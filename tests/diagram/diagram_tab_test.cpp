@@ -177,6 +177,8 @@ TEST_F(DiagramTab, SourceFileReadsEngineSpeedAndValue)
     EXPECT_EQ(dialogs.openRequests[0].fileName, "*.csv");
     EXPECT_EQ(dialogs.openRequests[0].filter,
               "Fichier texte (*.txt)|*.txt|Fichier CSV (*.csv)|*.csv|Fichier RPM (*.rpm)|*.rpm|Tous les fichiers (*.*)|*.*");
+    // The dialog opens listing CSV files, the entry of the list that names them.
+    EXPECT_EQ(dialogs.openRequests[0].filterIndex, 2);
     EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "2000", "3000", "4000", "", "5000"}));
     EXPECT_EQ(Lines(form->mePow), (QStringList{"50,5", "88,4", "", "", "", "120"}));
 
@@ -254,20 +256,24 @@ void AddConstantTorqueCurve(double torqueNm = 150, float from = 1000, float to =
     s.CurveRpmMax = c == 0 ? to : std::max(s.CurveRpmMax, to);
 }
 
-TEST_F(DiagramTab, SourceMemoryWithoutACurveSaysSoAndChangesNothing)
+TEST_F(DiagramTab, SourceMemoryWithoutACurveSaysSoAndEmptiesTheData)
 {
     const QString none = QString::fromUtf8("Aucune courbe en mémoire : ajoutez d'abord une courbe dans l'onglet "
                                            "« Détermination puissance ».");
     form->meReg->setPlainText("1\n2");
     form->mePow->setPlainText("5\n6");
     form->Button29Click(form->Button29);
+    EXPECT_TRUE(form->meReg->Lines().isEmpty());
+    EXPECT_TRUE(form->mePow->Lines().isEmpty());
     // Also with a range left by an add that failed: no curve is read.
+    form->meReg->setPlainText("3");
+    form->mePow->setPlainText("7");
     CurveStore.CurveRpmMin = 2200;
     CurveStore.CurveRpmMax = 6000;
     form->Button29Click(form->Button29);
     EXPECT_EQ(dialogs.MessageTexts(), QStringList({none, none}));
-    EXPECT_EQ(Lines(form->meReg), (QStringList{"1", "2"}));
-    EXPECT_EQ(Lines(form->mePow), (QStringList{"5", "6"}));
+    EXPECT_TRUE(form->meReg->Lines().isEmpty());
+    EXPECT_TRUE(form->mePow->Lines().isEmpty());
     EXPECT_FALSE(form->meReg->isHidden());
     EXPECT_FALSE(form->mePow->isHidden());
 

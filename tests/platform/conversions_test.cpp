@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/sysutils.h"
+#include "support/locale_guard.h"
 
 using namespace vcl;
 
@@ -17,6 +18,21 @@ class FloatToStrTest : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(FloatToStrTest, GeneralFormatWithFrenchComma)
 {
     EXPECT_EQ(FloatToStr(GetParam().value), QString::fromUtf8(GetParam().text));
+}
+
+// On a French machine the application object leaves the C library writing a
+// decimal comma; the digits must not depend on it, with either separator.
+TEST_P(FloatToStrTest, SameDigitsWhateverTheCLibraryLocale)
+{
+    ScopedFrenchCNumbers french;
+    if (!french.Active()) GTEST_SKIP() << "no French locale for the C library";
+    const QString expected = QString::fromUtf8(GetParam().text);
+    EXPECT_EQ(FloatToStr(GetParam().value), expected);
+    Extended back = 0;
+    ASSERT_TRUE(TryStrToFloat(expected, back));
+    EXPECT_EQ(FloatToStr(back), expected);
+    ScopedDecimalSeparator point(QLatin1Char('.'));
+    EXPECT_EQ(FloatToStr(GetParam().value), QString(expected).replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FloatToStrTest, ::testing::Values(
@@ -212,6 +228,11 @@ TEST(DecimalSeparator, TakenFromTheLocaleVariables)
         {"de_DE.UTF-8", "en_US.UTF-8", "en_US", ','},
         {"", "", "C", '.'},
         {"", "", "", '.'},
+        {"", "", "C.UTF-8", '.'},
+        {"", "", "en_US.UTF-8", '.'},
+        {"", "fr_FR.UTF-8", "C.UTF-8", ','},
+        {"C.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", '.'},
+        {"", "", "fr_FR@euro", ','},
     };
     for (const Env& e : cases) {
         qputenv("LC_ALL", e.lcAll);

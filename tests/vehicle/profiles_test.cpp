@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/main1.h"
+#include "app/open_dialog.h"
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
@@ -426,6 +427,10 @@ TEST_F(Profiles, DeleteThenImportRecreatesVehicleAndCurve)
     form->lbVehClick(form->Button23);
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0].fileName, "*.ini");
+    // The dialog opens listing INI files: the pattern is its chosen filter,
+    // after the run files' kinds.
+    EXPECT_EQ(dialogs.openRequests[0].filter, RunFileFilter() + "|*.ini|*.ini");
+    EXPECT_EQ(dialogs.openRequests[0].filterIndex, 5);
     EXPECT_EQ(form->edVehName->text(), "Clio");
     EXPECT_EQ(form->edTemp->text(), "18");
     EXPECT_TRUE(Items().contains("Clio"));
@@ -586,6 +591,38 @@ TEST_F(Profiles, LinkWritesTheRangeTheLastCurveWasMadeOver)
     // An export carries the vehicle's range as it is in the file, whatever is shown.
     form->Button22Click(form->Button22);
     EXPECT_TRUE(vcl::FromAnsi(folder.Read("Clio.ini")).contains("\r\nnbcoeff=2\r\nr0=3511\r\nrfin=4788\r\n"));
+}
+
+TEST_F(Profiles, TheLinkedRangeIsTheLastCurvesRangeTruncated)
+{
+    struct Case {
+        const char* name;
+        float ownMin, ownMax;   // the last curve's own range
+        const char* written;
+    };
+    const Case cases[] = {
+        // Alone, a run starting between two whole speeds: the range shown, truncated.
+        {"from 2217,5 rpm", 2217.5f, 6493, "\r\nnbcoeff=1\r\nr0=2217\r\nrfin=6493\r\n"},
+        // One engine speed.
+        {"one engine speed", 3013, 3013, "\r\nnbcoeff=1\r\nr0=3013\r\nrfin=3013\r\n"},
+        // A column with no range of its own: the common range.
+        {"no range of its own", 0, -1, "\r\nnbcoeff=1\r\nr0=1497\r\nrfin=6452\r\n"},
+    };
+    Open(WindowsFile());
+    form->edVehName->setText("Clio");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurveStore.CurveCount = 1;
+        CurveStore.CurveCoeffCounts[0] = 1;
+        CurveStore.CurveCoefficients[0][0] = 150;
+        CurveStore.CurveRpmMin = c.ownMax < 0 ? 1497.6f : c.ownMin;
+        CurveStore.CurveRpmMax = c.ownMax < 0 ? 6452.9f : c.ownMax;
+        CurveStore.CurveOwnRpmMin[0] = c.ownMin;
+        CurveStore.CurveOwnRpmMax[0] = c.ownMax;
+        dialogs.yesNoAnswers = {true};
+        form->Button21Click(form->Button21);
+        EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(QString::fromLatin1(c.written))) << vcl::FromAnsi(Ini()).toStdString();
+    }
 }
 
 TEST_F(Profiles, LinkAnsweredNoListsTheCoefficients)
