@@ -80,9 +80,7 @@ TIniFile::TIniFile(QString fileName, Access access) : fileName_(std::move(fileNa
                 throw EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + fileName_ +
                                   QStringLiteral(" : il est utilisé par une autre copie de Varlim. "
                                                  "Réessayez quand elle aura fini."));
-            const QString target = SaveTargetPath(fileName_);
-            const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
-            throw EInOutError(FolderNotWritableMessage(fileName_, folder.isEmpty() ? QStringLiteral(".") : folder,
+            throw EInOutError(FolderNotWritableMessage(fileName_, QFileInfo(SaveTargetPath(fileName_)).absolutePath(),
                                                        error == QLockFile::PermissionError ? EACCES : EIO));
         }
     }
