@@ -7,6 +7,7 @@
 #include "app/open_dialog.h"
 #include "curves/run_loader.h"
 #include "platform/services.h"
+#include "platform/whole_file.h"
 #include "curves/curve_data.h"
 
 vcl::FileDialogRequest& SaveDialog1()
@@ -182,9 +183,11 @@ void TForm1::btExpClick(QObject*)
     dialog.fileName = path;
     StatusTrace(QStringLiteral("Démarrage de l'extraction."));
     const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, UnitSelection);
-    if (!vcl::WriteFileAtomically(path, text)) {
+    try {
+        vcl::SaveWholeFile(path, text);
+    } catch (const vcl::EInOutError& e) {
         // The old file, if any, is left as it was; the user must know the run was not saved.
-        vcl::ShowMessage(QStringLiteral("Impossible d'écrire le fichier ") + path);
+        vcl::ShowMessage(e.Message());
         return;
     }
     StatusTrace(QStringLiteral("Extraction terminée."));

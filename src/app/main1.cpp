@@ -122,8 +122,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
     // 4. The stored vehicles.
     {
         vcl::TIniFile ini(VehicleFileName());
-        lbVeh->addItems(ini.ReadSection(QStringLiteral("liste")));
-        vcl::SortItems(lbVeh);
+        lbVeh->addItems(vcl::SortedTexts(ini.ReadSection(QStringLiteral("liste"))));
 
         // 5. Debug auto-selection, only with the hidden box ticked.
         if (CheckBox1->isChecked()) DebugAutoSelect();

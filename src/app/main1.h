@@ -15,6 +15,7 @@
 #include "platform/chart.h"
 #include "platform/forms.h"
 #include "platform/inifile.h"
+#include "vehicle/profile_file.h"
 #include "platform/sysutils.h"
 
 class TForm2;

@@ -12,6 +12,7 @@
 #include "curves/roadload.h"
 #include "curves/run_loader.h"
 #include "platform/services.h"
+#include "platform/whole_file.h"
 #include "vehicle/profile_file.h"
 #include "curves/curve_data.h"
 
@@ -412,8 +413,7 @@ void TForm1::Button4Click(QObject*)
     const int b = ExportRangeEnd(runInTable ? RunTable[static_cast<size_t>(last)].Rpm : s.CurveRpmMax);
     const QStringList lines = CurveExportLines(CurveReaderNow(), s.CurveCount - 1, a, b);
     Memo2->SetLines(lines);
-    if (!vcl::WriteFileAtomically(path, CurveExportBytes(lines)))
-        throw vcl::EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + path);
+    vcl::SaveWholeFile(path, CurveExportBytes(lines));
 }
 
 void TForm1::RawPointsClear()

@@ -7,6 +7,7 @@
 #include "platform/encoding.h"
 #include "platform/inifile.h"
 #include "platform/services.h"
+#include "platform/whole_file.h"
 #include "curves/curve_data.h"
 
 void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
@@ -130,8 +131,11 @@ void TForm1::Button6Click(QObject*)
     QByteArray bytes;
     for (const QString& line : Memo6->Lines()) bytes += vcl::ToAnsi(line) + "\r\n";
     const QString path = QDir::currentPath() + QStringLiteral("/logdiag.txt");
-    if (!vcl::WriteFileAtomically(path, bytes))
-        vcl::ShowMessage(QStringLiteral("Impossible d'écrire le fichier ") + path + QLatin1Char('.'));
+    try {
+        vcl::SaveWholeFile(path, bytes);
+    } catch (const vcl::EInOutError& e) {
+        vcl::ShowMessage(e.Message());
+    }
 }
 
 void TForm1::btActiveDiagClick(QObject*) { PageControl1->setCurrentWidget(tsDiag); }

@@ -393,7 +393,8 @@ bool TabVisible(QTabWidget* pages, QWidget* page)
 
 namespace vcl {
 
-int CompareText(const QString& a, const QString& b)
+namespace {
+const QCollator& ListCollator()
 {
     static const QCollator collator = [] {
         QLocale loc = QLocale::system();
@@ -403,18 +404,33 @@ int CompareText(const QString& a, const QString& b)
         c.setNumericMode(false);
         return c;
     }();
-    const int r = collator.compare(a, b);
+    return collator;
+}
+} // namespace
+
+int CompareText(const QString& a, const QString& b)
+{
+    const int r = ListCollator().compare(a, b);
     return r != 0 ? r : QString::compare(a, b);
 }
 
-void SortItems(QListWidget* list)
+QStringList SortedTexts(const QStringList& texts)
 {
-    list->setSortingEnabled(false);
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-    std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
-    list->clear();
-    list->addItems(items);
+    // One sort key per text rather than a collation per comparison: a list of
+    // thousands of vehicles sorts at start-up.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<size_t>(texts.size()));
+    for (const QString& t : texts) keys.push_back(ListCollator().sortKey(t));
+    std::vector<int> order(static_cast<size_t>(texts.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int r = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        return (r != 0 ? r : QString::compare(texts[a], texts[b])) < 0;
+    });
+    QStringList out;
+    out.reserve(texts.size());
+    for (int i : order) out << texts[i];
+    return out;
 }
 
 int AddSorted(QListWidget* list, const QString& text)

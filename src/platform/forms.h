@@ -162,7 +162,7 @@ namespace vcl {
 // Sorted list boxes order their items as the user's language does (accents
 // with their base letter, case ignored), not by character code.
 int CompareText(const QString& a, const QString& b);
-void SortItems(QListWidget* list);
+QStringList SortedTexts(const QStringList& texts);
 // Adds an item at its sorted place; returns its row.
 int AddSorted(QListWidget* list, const QString& text);
 }

@@ -1,143 +1,192 @@
 #include "platform/inifile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <stdexcept>
 
 #include "platform/encoding.h"
+#include "platform/whole_file.h"
 
 namespace vcl {
 
 namespace {
 
+int& LockWait()
+{
+    static int ms = 5000;
+    return ms;
+}
 
-// The file as lines, with the Windows profile-file parse on top.
-struct Profile {
-    QStringList lines;
+bool IsSection(const QString& line, QString* name)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('['))) return false;
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (name) *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return true;
+}
 
-    static Profile Load(const QString& path)
-    {
-        Profile p;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return p;
-        const QString text = FromAnsi(f.readAll());
-        // CR LF, a lone LF or a lone CR each end a line.
-        QString cur;
-        for (int i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                p.lines << cur;
-                cur.clear();
-                if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-            } else {
-                cur += c;
-            }
-        }
-        if (!cur.isEmpty()) p.lines << cur;
-        return p;
+bool IsKey(const QString& line, QString* key, QString* value)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) return false;
+    const QString k = line.left(eq).trimmed();
+    if (k.isEmpty() || k.startsWith(QLatin1Char(';'))) return false;
+    if (key) *key = k;
+    if (value) {
+        QString v = line.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        *value = v;
     }
+    return true;
+}
 
-    QByteArray Bytes() const
-    {
-        QByteArray out;
-        for (const QString& l : lines) out += ToAnsi(l) + "\r\n";
-        return out;
-    }
+// A byte that reads as blank space at the start of a line (0xA0 is the no-break space).
+bool IsBlankByte(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0;
+}
 
-    static bool IsSection(const QString& line, QString* name)
-    {
-        const QString t = line.trimmed();
-        if (!t.startsWith(QLatin1Char('['))) return false;
-        int close = t.indexOf(QLatin1Char(']'));
-        if (name) *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
-        return true;
-    }
+QString Folded(const QString& name) { return name.trimmed().toCaseFolded(); }
 
-    static bool IsKey(const QString& line, QString* key, QString* value)
-    {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) return false;
-        const QString k = line.left(eq).trimmed();
-        if (k.isEmpty() || k.startsWith(QLatin1Char(';'))) return false;
-        if (key) *key = k;
-        if (value) {
-            QString v = line.mid(eq + 1).trimmed();
-            if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
-                v = v.mid(1, v.size() - 2);
-            *value = v;
-        }
-        return true;
-    }
-
-    // Index of the first header of section, or -1.
-    int FindSection(const QString& section) const
-    {
-        QString name;
-        for (int i = 0; i < lines.size(); ++i)
-            if (IsSection(lines[i], &name) && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-
-    // One past the last line of the section that starts at header.
-    int SectionEnd(int header) const
-    {
-        int i = header + 1;
-        while (i < lines.size() && !IsSection(lines[i], nullptr)) ++i;
-        return i;
-    }
-
-    int FindKey(int header, const QString& key) const
-    {
-        if (header < 0) return -1;
-        const int end = SectionEnd(header);
-        QString k;
-        for (int i = header + 1; i < end; ++i)
-            if (IsKey(lines[i], &k, nullptr) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-};
+// Index of key's line among lines, or -1.
+int FindKey(const QStringList& lines, const QString& key)
+{
+    const QString wanted = key.trimmed();
+    QString k;
+    for (int i = 0; i < lines.size(); ++i)
+        if (IsKey(lines[i], &k, nullptr) && k.compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
 
 } // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+void TIniFile::SetLockWait(int ms) { LockWait() = ms; }
+
+TIniFile::TIniFile(QString fileName, Access access) : fileName_(std::move(fileName)), access_(access)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray tmp = target + ".tmp~";
-    int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
+    if (access_ == ForUpdate) {
+        // Beside the file the save replaces, so two links to one file share it.
+        lock_ = std::make_unique<QLockFile>(SaveTargetPath(fileName_) + QStringLiteral(".lock"));
+        // A lock is stale only when the copy that took it has ended, however long it is held.
+        lock_->setStaleLockTime(0);
+        if (!lock_->tryLock(LockWait())) {
+            const QLockFile::LockError error = lock_->error();
+            lock_.reset();
+            if (error == QLockFile::LockFailedError)
+                throw EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + fileName_ +
+                                  QStringLiteral(" : il est utilisé par une autre copie de Varlim. "
+                                                 "Réessayez quand elle aura fini."));
+            throw EInOutError(FolderNotWritableMessage(fileName_, QFileInfo(SaveTargetPath(fileName_)).absolutePath(),
+                                                       error == QLockFile::PermissionError ? EACCES : EIO));
         }
-        p += n;
-        left -= n;
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.constData(), target.constData()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.constData());
-    return ok;
+    Load();
 }
 
-TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+TIniFile::~TIniFile() = default;
+
+void TIniFile::Load()
+{
+    sections_.assign(1, Section());
+    raw_.clear();
+    QFile f(fileName_);
+    if (!f.open(QIODevice::ReadOnly)) {
+        // Rewriting a file that exists but could not be read would lose it.
+        if (access_ == ForUpdate && QFileInfo(fileName_).isDir()) throw EInOutError(WriteErrorMessage(fileName_, EISDIR));
+        if (access_ == ForUpdate && f.exists())
+            throw EInOutError(QStringLiteral("Impossible de lire le fichier ") + fileName_);
+        Reindex();
+        return;
+    }
+    raw_ = f.readAll();
+    // Only the section headers are found here; a body is split when it is used.
+    // CR LF, a lone LF or a lone CR each end a line.
+    const char* d = raw_.constData();
+    const qsizetype n = raw_.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype end = i;
+        while (end < n && d[end] != '\r' && d[end] != '\n') ++end;
+        qsizetype next = end;
+        if (next < n) next += (d[next] == '\r' && next + 1 < n && d[next + 1] == '\n') ? 2 : 1;
+        qsizetype k = i;
+        while (k < end && IsBlankByte(d[k])) ++k;
+        if (k < end && d[k] == '[') {
+            sections_.back().rawEnd = i;
+            Section section;
+            section.header = FromAnsi(QByteArray(d + i, end - i));
+            section.rawBegin = i;
+            section.bodyBegin = next;
+            sections_.push_back(std::move(section));
+        }
+        i = next;
+    }
+    sections_.back().rawEnd = n;
+    Reindex();
+}
+
+void TIniFile::Split(const Section& s) const
+{
+    if (s.split) return;
+    Section& m = const_cast<Section&>(s);
+    const char* d = raw_.constData();
+    qsizetype start = s.bodyBegin;
+    for (qsizetype i = s.bodyBegin; i < s.rawEnd; ++i) {
+        if (d[i] != '\r' && d[i] != '\n') continue;
+        m.lines << FromAnsi(QByteArray(d + start, i - start));
+        if (d[i] == '\r' && i + 1 < s.rawEnd && d[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < s.rawEnd) m.lines << FromAnsi(QByteArray(d + start, s.rawEnd - start));
+    m.split = true;
+}
+
+void TIniFile::Reindex()
+{
+    index_.clear();
+    index_.reserve(static_cast<qsizetype>(sections_.size()));
+    QString name;
+    for (int i = 1; i < static_cast<int>(sections_.size()); ++i) {
+        IsSection(sections_[static_cast<size_t>(i)].header, &name);
+        // The first section of a name is the one found.
+        const QString folded = Folded(name);
+        if (!index_.contains(folded)) index_.insert(folded, i);
+    }
+}
+
+const TIniFile::Section* TIniFile::Find(const QString& section) const
+{
+    const auto it = index_.constFind(Folded(section));
+    if (it == index_.constEnd()) return nullptr;
+    const Section& s = sections_[static_cast<size_t>(*it)];
+    Split(s);
+    return &s;
+}
+
+TIniFile::Section* TIniFile::Find(const QString& section)
+{
+    return const_cast<Section*>(static_cast<const TIniFile*>(this)->Find(section));
+}
+
+void TIniFile::Changed(Section& s)
+{
+    if (written_) throw std::logic_error("TIniFile written to after UpdateFile");
+    s.changed = true;
+    dirty_ = true;
+}
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const Profile p = Profile::Load(fileName_);
-    const int k = p.FindKey(p.FindSection(section), key);
+    const Section* s = Find(section);
+    if (!s) return def;
+    const int k = FindKey(s->lines, key);
     if (k < 0) return def;
     QString value;
-    Profile::IsKey(p.lines[k], nullptr, &value);
+    IsKey(s->lines[k], nullptr, &value);
     return value;
 }
 
@@ -160,85 +209,111 @@ Extended TIniFile::ReadFloat(const QString& section, const QString& key, Extende
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    Profile p = Profile::Load(fileName_);
-    const int header = p.FindSection(section);
-    const QString line = key.trimmed() + QLatin1Char('=') + value;
-    if (header < 0) {
-        p.lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << line;
-    } else {
-        const int k = p.FindKey(header, key);
-        if (k >= 0) {
-            // Keep the key as the file spells it; only the value changes.
-            QString existing;
-            Profile::IsKey(p.lines[k], &existing, nullptr);
-            p.lines[k] = existing + QLatin1Char('=') + value;
-        } else {
-            int at = p.SectionEnd(header);
-            while (at > header + 1 && p.lines[at - 1].trimmed().isEmpty()) --at;
-            p.lines.insert(at, line);
-        }
+    Section* s = Find(section);
+    if (!s) {
+        Section added;
+        added.header = QLatin1Char('[') + section.trimmed() + QLatin1Char(']');
+        added.split = true;
+        added.lines << key.trimmed() + QLatin1Char('=') + value;
+        Changed(added);
+        sections_.push_back(std::move(added));
+        index_.insert(Folded(section), static_cast<int>(sections_.size()) - 1);
+        return;
     }
-    if (!WriteFileAtomically(fileName_, p.Bytes()))
-        throw EInOutError(QStringLiteral("Impossible d'écrire le fichier %1").arg(fileName_));
+    const int k = FindKey(s->lines, key);
+    if (k >= 0) {
+        // Keep the key as the file spells it; only the value changes.
+        QString existing;
+        IsKey(s->lines[k], &existing, nullptr);
+        QString line = existing + QLatin1Char('=') + value;
+        if (line == s->lines[k]) return;
+        Changed(*s);
+        s->lines[k] = std::move(line);
+        return;
+    }
+    Changed(*s);
+    int at = s->lines.size();
+    while (at > 0 && s->lines[at - 1].trimmed().isEmpty()) --at;
+    s->lines.insert(at, key.trimmed() + QLatin1Char('=') + value);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) { WriteString(section, key, IntToStr(value)); }
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) { WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0")); }
 void TIniFile::WriteFloat(const QString& section, const QString& key, Extended value) { WriteString(section, key, FloatToStr(value)); }
 
-bool TIniFile::SectionExists(const QString& section) const
-{
-    return Profile::Load(fileName_).FindSection(section) >= 0;
-}
+bool TIniFile::SectionExists(const QString& section) const { return Find(section) != nullptr; }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    const Profile p = Profile::Load(fileName_);
-    return p.FindKey(p.FindSection(section), key) >= 0;
+    const Section* s = Find(section);
+    return s && FindKey(s->lines, key) >= 0;
 }
 
 QStringList TIniFile::ReadSections() const
 {
-    const Profile p = Profile::Load(fileName_);
     QStringList out;
+    out.reserve(static_cast<qsizetype>(sections_.size()) - 1);
     QString name;
-    for (const QString& l : p.lines)
-        if (Profile::IsSection(l, &name)) out << name;
+    for (size_t i = 1; i < sections_.size(); ++i) {
+        IsSection(sections_[i].header, &name);
+        out << name;
+    }
     return out;
 }
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
-    const Profile p = Profile::Load(fileName_);
     QStringList out;
-    const int header = p.FindSection(section);
-    if (header < 0) return out;
-    const int end = p.SectionEnd(header);
+    const Section* s = Find(section);
+    if (!s) return out;
     QString k;
-    for (int i = header + 1; i < end; ++i)
-        if (Profile::IsKey(p.lines[i], &k, nullptr)) out << k;
+    for (const QString& line : s->lines)
+        if (IsKey(line, &k, nullptr)) out << k;
     return out;
 }
 
 void TIniFile::EraseSection(const QString& section)
 {
-    Profile p = Profile::Load(fileName_);
-    const int header = p.FindSection(section);
-    if (header < 0) return;
-    const int end = p.SectionEnd(header);
-    for (int i = end - 1; i >= header; --i) p.lines.removeAt(i);
-    if (!WriteFileAtomically(fileName_, p.Bytes()))
-        throw EInOutError(QStringLiteral("Impossible d'écrire le fichier %1").arg(fileName_));
+    const auto it = index_.constFind(Folded(section));
+    if (it == index_.constEnd()) return;
+    if (written_) throw std::logic_error("TIniFile written to after UpdateFile");
+    dirty_ = true;
+    sections_.erase(sections_.begin() + *it);
+    Reindex();
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    Profile p = Profile::Load(fileName_);
-    const int k = p.FindKey(p.FindSection(section), key);
+    Section* s = Find(section);
+    if (!s) return;
+    const int k = FindKey(s->lines, key);
     if (k < 0) return;
-    p.lines.removeAt(k);
-    if (!WriteFileAtomically(fileName_, p.Bytes()))
-        throw EInOutError(QStringLiteral("Impossible d'écrire le fichier %1").arg(fileName_));
+    Changed(*s);
+    s->lines.removeAt(k);
+}
+
+void TIniFile::UpdateFile()
+{
+    if (access_ != ForUpdate) throw std::logic_error("TIniFile::UpdateFile on a file opened to read");
+    if (dirty_ && !written_) {
+        QByteArray out;
+        out.reserve(raw_.size() + 4096);
+        for (size_t i = 0; i < sections_.size(); ++i) {
+            const Section& s = sections_[i];
+            if (!s.changed) {
+                out.append(raw_.constData() + s.rawBegin, s.rawEnd - s.rawBegin);
+                // The file's last line may have no line end; what follows starts a new one.
+                if (s.rawEnd > s.rawBegin && raw_[s.rawEnd - 1] != '\n' && raw_[s.rawEnd - 1] != '\r') out += "\r\n";
+                continue;
+            }
+            if (i > 0) out += ToAnsi(s.header) + "\r\n";
+            for (const QString& l : s.lines) out += ToAnsi(l) + "\r\n";
+        }
+        SaveWholeFile(fileName_, out);
+    }
+    written_ = true;
+    dirty_ = false;
+    lock_.reset();
 }
 
 } // namespace vcl

@@ -1,17 +1,36 @@
 #pragma once
 // INI files with the Windows profile-file rules: case-insensitive sections and keys,
 // values replaced in place, new keys at the end of their section, new sections at
-// the end of the file, Windows-1252 text, CR LF lines. Every write goes through a
-// temporary file and a rename, so a crash never leaves a half-written file.
+// the end of the file, Windows-1252 text, CR LF lines (lone LF and CR read too).
+//
+// The file is read once, when the object is made, and held in memory: reads and
+// writes of keys work there. A handler that writes makes its object ForUpdate,
+// which first takes the file's lock (a lock file beside it), so a second copy of
+// the program waits and then reads what the first wrote; UpdateFile writes the
+// whole file once (vcl::SaveWholeFile) and gives the lock back. An object
+// destroyed without UpdateFile, as when an error stops the handler, leaves the
+// file exactly as it was.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
+
 #include "platform/sysutils.h"
+
+class QLockFile;
 
 namespace vcl {
 
 class TIniFile {
 public:
-    explicit TIniFile(QString fileName);
+    enum Access { ReadOnly, ForUpdate };
+    // ForUpdate raises EInOutError when the lock is not had within the wait
+    // (the file is in use by another copy) or when an existing file cannot be read.
+    explicit TIniFile(QString fileName, Access access = ReadOnly);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
     const QString& FileName() const { return fileName_; }
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
@@ -19,7 +38,6 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     Extended ReadFloat(const QString& section, const QString& key, Extended def) const;
 
-    // Raise EInOutError when the file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
@@ -32,12 +50,41 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-private:
-    QString fileName_;
-};
+    // Writes the whole file once, when something changed, and gives the lock
+    // back. Raises EInOutError (the file then as it was) when it cannot be written.
+    void UpdateFile();
 
-// Writes bytes to path through a temporary file in the same folder, flushed and
-// renamed over the old file. Returns false (old file intact) on any failure.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+    // How long ForUpdate waits for another copy's lock, in milliseconds.
+    static void SetLockWait(int ms);
+
+private:
+    // A section stays the bytes the file has until it is read or changed; it is
+    // then split into lines. Sections never changed are written back as they
+    // were read, line ends included.
+    struct Section {
+        QString header;            // the header line (empty before the first section)
+        qsizetype rawBegin = 0;    // its bytes in raw_: header line, then the body
+        qsizetype bodyBegin = 0;
+        qsizetype rawEnd = 0;
+        bool split = false;        // lines hold the body
+        bool changed = false;      // written as header and lines, CR LF
+        QStringList lines;
+    };
+    void Load();
+    void Reindex();
+    const Section* Find(const QString& section) const;
+    Section* Find(const QString& section);
+    void Split(const Section& s) const;
+    void Changed(Section& s);
+
+    QString fileName_;
+    Access access_;
+    std::unique_ptr<QLockFile> lock_;
+    QByteArray raw_;                          // the file as read
+    mutable std::vector<Section> sections_;   // [0]: the lines before the first section
+    QHash<QString, int> index_;               // case-folded name -> first section of that name
+    bool dirty_ = false;
+    bool written_ = false;
+};
 
 } // namespace vcl

@@ -9,17 +9,44 @@ const char* const ProfileDieselKey = "diesel";
 const char* const ProfileMafKey = "maf";
 const char* const ProfileClvKey = "clv";
 
-QStringList ProfileTextKeys()
+const std::array<ProfileTextField, ProfileTextCount>& ProfileTextFields()
 {
-    return {QStringLiteral("couple conique"), QStringLiteral("1e"), QStringLiteral("2e"), QStringLiteral("3e"),
-            QStringLiteral("4e"), QStringLiteral("5e"), QStringLiteral("6e"), QStringLiteral("v1e"),
-            QStringLiteral("v2e"), QStringLiteral("v3e"), QStringLiteral("v4e"), QStringLiteral("v5e"),
-            QStringLiteral("v6e"), QStringLiteral("jante"), QStringLiteral("aspect"), QStringLiteral("largeur"),
-            QStringLiteral("PT"), QStringLiteral("inertieR"), QStringLiteral("inertieT"), QStringLiteral("SCX"),
-            QStringLiteral("altitude"), QString::fromUtf8("t°"), QStringLiteral("humidite"), QStringLiteral("masse"),
-            QStringLiteral("masseeqpt"), QStringLiteral("cylindree"), QStringLiteral("nbcyl"),
-            QStringLiteral("maxrich"), QStringLiteral("rhodiesel"), QStringLiteral("rhoess"),
-            QStringLiteral("txrempl"), QStringLiteral("molD"), QStringLiteral("molE")};
+    using P = VehicleProfile;
+    static const std::array<ProfileTextField, ProfileTextCount> fields = {{
+        {QStringLiteral("couple conique"), &P::coupleConique},
+        {QStringLiteral("1e"), &P::r1}, {QStringLiteral("2e"), &P::r2}, {QStringLiteral("3e"), &P::r3},
+        {QStringLiteral("4e"), &P::r4}, {QStringLiteral("5e"), &P::r5}, {QStringLiteral("6e"), &P::r6},
+        {QStringLiteral("v1e"), &P::v1}, {QStringLiteral("v2e"), &P::v2}, {QStringLiteral("v3e"), &P::v3},
+        {QStringLiteral("v4e"), &P::v4}, {QStringLiteral("v5e"), &P::v5}, {QStringLiteral("v6e"), &P::v6},
+        {QStringLiteral("jante"), &P::jante}, {QStringLiteral("aspect"), &P::aspect},
+        {QStringLiteral("largeur"), &P::largeur}, {QStringLiteral("PT"), &P::pt},
+        {QStringLiteral("inertieR"), &P::inertieR}, {QStringLiteral("inertieT"), &P::inertieT},
+        {QStringLiteral("SCX"), &P::scx}, {QStringLiteral("altitude"), &P::altitude},
+        {QString::fromUtf8("t°"), &P::temperature}, {QStringLiteral("humidite"), &P::humidite},
+        {QStringLiteral("masse"), &P::masse}, {QStringLiteral("masseeqpt"), &P::masseEqpt},
+        {QStringLiteral("cylindree"), &P::cylindree}, {QStringLiteral("nbcyl"), &P::nbCyl},
+        {QStringLiteral("maxrich"), &P::maxRich}, {QStringLiteral("rhodiesel"), &P::rhoDiesel},
+        {QStringLiteral("rhoess"), &P::rhoEss}, {QStringLiteral("txrempl"), &P::txRempl},
+        {QStringLiteral("molD"), &P::molD}, {QStringLiteral("molE"), &P::molE},
+    }};
+    return fields;
+}
+
+void ReadVehicleProfile(const vcl::TIniFile& ini, const QString& section, VehicleProfile& profile)
+{
+    for (const ProfileTextField& f : ProfileTextFields())
+        profile.*f.text = ini.ReadString(section, f.key, profile.*f.text);
+    profile.diesel = ini.ReadBool(section, QLatin1String(ProfileDieselKey), true);
+    profile.maf = ini.ReadBool(section, QLatin1String(ProfileMafKey), true);
+    profile.clv = ini.ReadBool(section, QLatin1String(ProfileClvKey), true);
+}
+
+void WriteVehicleProfile(vcl::TIniFile& ini, const QString& section, const VehicleProfile& profile)
+{
+    for (const ProfileTextField& f : ProfileTextFields()) ini.WriteString(section, f.key, profile.*f.text);
+    ini.WriteBool(section, QLatin1String(ProfileDieselKey), profile.diesel);
+    ini.WriteBool(section, QLatin1String(ProfileMafKey), profile.maf);
+    ini.WriteBool(section, QLatin1String(ProfileClvKey), profile.clv);
 }
 
 QString VehicleNameProblem(const QString& name)

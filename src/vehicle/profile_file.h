@@ -3,16 +3,39 @@
 // kept with a vehicle, and the names these files can hold.
 #include <QString>
 #include <QStringList>
+#include <array>
 
 #include "curves/curve_store.h"
 #include "platform/inifile.h"
 
-// Keys of the 33 text fields, in the order they are written and read.
-QStringList ProfileTextKeys();
-// The three radio-pair keys, after the text fields.
+// One vehicle's parameter set: the 33 texts of the edits, stored and loaded
+// exactly as typed, and the three radio pairs.
+struct VehicleProfile {
+    QString coupleConique, r1, r2, r3, r4, r5, r6, v1, v2, v3, v4, v5, v6;
+    QString jante, aspect, largeur, pt, inertieR, inertieT, scx, altitude, temperature, humidite;
+    QString masse, masseEqpt, cylindree, nbCyl, maxRich, rhoDiesel, rhoEss, txRempl, molD, molE;
+    bool diesel = true;
+    bool maf = true;
+    bool clv = true;
+};
+
+// The texts with their keys, in the order they are written and read.
+struct ProfileTextField {
+    QString key;
+    QString VehicleProfile::*text;
+};
+constexpr int ProfileTextCount = 33;
+const std::array<ProfileTextField, ProfileTextCount>& ProfileTextFields();
+// The three radio-pair keys, after the texts.
 extern const char* const ProfileDieselKey;   // "diesel"
 extern const char* const ProfileMafKey;      // "maf"
 extern const char* const ProfileClvKey;      // "clv"
+
+// Reads section's keys over profile: a missing text keeps the one profile had;
+// a missing boolean, or one that is not a whole number, reads true.
+void ReadVehicleProfile(const vcl::TIniFile& ini, const QString& section, VehicleProfile& profile);
+// Writes the 36 keys of profile into section, in their order.
+void WriteVehicleProfile(vcl::TIniFile& ini, const QString& section, const VehicleProfile& profile);
 
 // Why a vehicle name cannot be saved (a section and a list key that could not be
 // read back); empty when it can.

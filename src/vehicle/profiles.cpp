@@ -30,12 +30,47 @@ void SetPair(QRadioButton* yes, QRadioButton* no, bool value)
 
 } // namespace
 
-QList<QLineEdit*> TForm1::ProfileTextEdits() const
+const std::array<TForm1::ProfileEdit, ProfileTextCount + 1>& TForm1::ProfileEdits()
 {
-    return {edRcc,     edR1,       edR2,       edR3,       edR4,      edR5,      edR6,     edRv1,     edRv2,
-            edRv3,     edRv4,      edRv5,      edRv6,      edJante,   edAspect,  edLargeur, edPT,     edInertieR,
-            edInertieT, edSCX,     edAltitude, edTemp,     edHumidite, edMasse,  edSMasse, edCyl,     edNbCyl,
-            edRTsto,   edRTrhoD,   edRTrhoE,   edRTrempl,  edRTmolD,  edRTmolE};
+    using P = VehicleProfile;
+    using F = TForm1;
+    static const std::array<ProfileEdit, ProfileTextCount + 1> edits = {{
+        {&P::coupleConique, &F::edRcc, false},
+        {&P::r1, &F::edR1, false}, {&P::r2, &F::edR2, false}, {&P::r3, &F::edR3, false},
+        {&P::r4, &F::edR4, false}, {&P::r5, &F::edR5, false}, {&P::r6, &F::edR6, false},
+        {&P::v1, &F::edRv1, false}, {&P::v2, &F::edRv2, false}, {&P::v3, &F::edRv3, false},
+        {&P::v4, &F::edRv4, false}, {&P::v5, &F::edRv5, false}, {&P::v6, &F::edRv6, false},
+        {&P::jante, &F::edJante, false}, {&P::aspect, &F::edAspect, false}, {&P::largeur, &F::edLargeur, false},
+        {&P::pt, &F::edPT, false}, {&P::inertieR, &F::edInertieR, false}, {&P::inertieT, &F::edInertieT, false},
+        {&P::scx, &F::edSCX, false}, {&P::altitude, &F::edAltitude, false}, {&P::temperature, &F::edTemp, false},
+        {&P::humidite, &F::edHumidite, false}, {&P::masse, &F::edMasse, false}, {&P::masseEqpt, &F::edSMasse, false},
+        {&P::cylindree, &F::edCyl, false}, {&P::cylindree, &F::edRTcyl, true},
+        {&P::nbCyl, &F::edNbCyl, false}, {&P::maxRich, &F::edRTsto, false}, {&P::rhoDiesel, &F::edRTrhoD, false},
+        {&P::rhoEss, &F::edRTrhoE, false}, {&P::txRempl, &F::edRTrempl, false}, {&P::molD, &F::edRTmolD, false},
+        {&P::molE, &F::edRTmolE, false},
+    }};
+    return edits;
+}
+
+VehicleProfile TForm1::ProfileFromEdits() const
+{
+    VehicleProfile p;
+    for (const ProfileEdit& e : ProfileEdits())
+        if (!e.loadOnly) p.*e.text = (this->*e.edit)->text();
+    p.diesel = rbRTdiesel->isChecked();
+    p.maf = rbRTMAF->isChecked();
+    p.clv = rbRTCLV->isChecked();
+    return p;
+}
+
+void TForm1::ShowProfile(const VehicleProfile& profile)
+{
+    // In save order: the tyre fields, read after the gear speeds, recompute them
+    // from the ratios when the tyre size changes.
+    for (const ProfileEdit& e : ProfileEdits()) (this->*e.edit)->setText(profile.*e.text);
+    SetPair(rbRTdiesel, rbRTess, profile.diesel);
+    SetPair(rbRTMAF, rbRTnoMAF, profile.maf);
+    SetPair(rbRTCLV, rbRTATP, profile.clv);
 }
 
 void TForm1::TransferProfileField(vcl::TIniFile& ini, QLineEdit* edit, const QString& key, bool write)
@@ -71,18 +106,13 @@ bool TForm1::SaveProfile(QObject* Sender)
         ReadStoredCurve(vehicles, name, CurveStore);
     }
 
-    vcl::TIniFile ini(isExport ? ProfileExportFileName(name) : VehicleFileName());
+    // The whole save lands in one write, or nothing does.
+    vcl::TIniFile ini(isExport ? ProfileExportFileName(name) : VehicleFileName(), vcl::TIniFile::ForUpdate);
     if (isExport) ini.WriteString(QStringLiteral("export"), QStringLiteral("nom"), name);
     else ini.WriteString(QStringLiteral("liste"), name, name);
-
-    const QStringList keys = ProfileTextKeys();
-    const QList<QLineEdit*> edits = ProfileTextEdits();
-    for (int i = 0; i < keys.size(); ++i) TransferProfileField(ini, edits[i], keys[i], true);
-    ini.WriteBool(name, QLatin1String(ProfileDieselKey), rbRTdiesel->isChecked());
-    ini.WriteBool(name, QLatin1String(ProfileMafKey), rbRTMAF->isChecked());
-    ini.WriteBool(name, QLatin1String(ProfileClvKey), rbRTCLV->isChecked());
-
+    WriteVehicleProfile(ini, name, ProfileFromEdits());
     if ((isExport || isImport) && CurveStore.CoeffCount != -1) WriteStoredCurve(ini, name, CurveStore);
+    ini.UpdateFile();
 
     bool listed = false;
     for (int i = 0; i < lbVeh->count() && !listed; ++i) listed = lbVeh->item(i)->text() == name;
@@ -100,9 +130,10 @@ void TForm1::Button7Click(QObject*)
 {
     if (!vcl::AskYesNo(QStringLiteral("Confirmer la suppression du véhicule ?"))) return;
     const QString item = SelectedVehicle(lbVeh);
-    vcl::TIniFile ini(VehicleFileName());
+    vcl::TIniFile ini(VehicleFileName(), vcl::TIniFile::ForUpdate);
     ini.DeleteKey(QStringLiteral("liste"), item);
     ini.EraseSection(item);
+    ini.UpdateFile();
     delete lbVeh->takeItem(lbVeh->currentRow());
     // Nothing stays selected, so a second click cannot delete a neighbour.
     lbVeh->setCurrentRow(-1);
@@ -124,18 +155,10 @@ void TForm1::lbVehClick(QObject* Sender)
         edVehName->setText(SelectedVehicle(lbVeh));
     }
 
-    const QStringList keys = ProfileTextKeys();
-    const QList<QLineEdit*> edits = ProfileTextEdits();
-    for (int i = 0; i < keys.size(); ++i) {
-        TransferProfileField(*ini, edits[i], keys[i], false);
-        // The displacement is read into both of its edits.
-        if (edits[i] == edCyl) TransferProfileField(*ini, edRTcyl, keys[i], false);
-    }
-
     const QString name = edVehName->text();
-    SetPair(rbRTdiesel, rbRTess, ini->ReadBool(name, QLatin1String(ProfileDieselKey), true));
-    SetPair(rbRTMAF, rbRTnoMAF, ini->ReadBool(name, QLatin1String(ProfileMafKey), true));
-    SetPair(rbRTCLV, rbRTATP, ini->ReadBool(name, QLatin1String(ProfileClvKey), true));
+    VehicleProfile profile = ProfileFromEdits();
+    ReadVehicleProfile(*ini, name, profile);
+    ShowProfile(profile);
 
     if (isImport && name != kErrorImport) btWmodifsClick(lbVeh);
     ini.reset();
@@ -182,6 +205,7 @@ void TForm1::Button21Click(QObject*)
         vcl::ShowMessage(problem);
         return;
     }
-    vcl::TIniFile ini(VehicleFileName());
+    vcl::TIniFile ini(VehicleFileName(), vcl::TIniFile::ForUpdate);
     WriteStoredCurve(ini, name, CurveStore);
+    ini.UpdateFile();
 }

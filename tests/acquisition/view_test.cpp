@@ -1,6 +1,9 @@
 // The acquisition group: its three buttons, the mouse selection on the run
 // view and the RunFile export.
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <sys/stat.h>
 #include <QApplication>
 
 #include "acq_fixture.h"
@@ -238,6 +241,33 @@ TEST_F(Export, FailureIsShownAndLeavesNoFile)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(path));
     EXPECT_EQ(Status().last(), QStringLiteral("Démarrage de l'extraction."));
+}
+
+// The run file is the user's: a read-only one stays as it is, a linked one is
+// replaced through its link, and the message says why the export failed.
+TEST_F(Export, AProtectedOrLinkedRunFileIsTreatedAsTheUsersOwn)
+{
+    RunSamples[0] = {1.0f, 1000};
+    RunSampleCount = 1;
+    Select(0.0f, 5.0f);
+    const QString kept = folder.Path(QStringLiteral("gardé.txt"));
+    folder.Write(QStringLiteral("gardé.txt"), "ancien\r\n");
+    ASSERT_EQ(chmod(QFile::encodeName(kept).constData(), 0444), 0);
+    dialogs.saveAnswers.push_back(kept);
+    form->btExpClick(nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Impossible d'écrire le fichier ") + kept + QStringLiteral(" : le fichier est en lecture seule."));
+    EXPECT_EQ(folder.Read(QStringLiteral("gardé.txt")), QByteArray("ancien\r\n"));
+
+    QDir(folder.Path(QString())).mkdir(QStringLiteral("runs"));
+    folder.Write(QStringLiteral("runs/dernier.txt"), "ancien\r\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("runs/dernier.txt"), folder.Path(QStringLiteral("lien.txt"))));
+    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("lien.txt")));
+    form->btExpClick(nullptr);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(QFileInfo(folder.Path(QStringLiteral("lien.txt"))).isSymLink());
+    EXPECT_EQ(folder.Read(QStringLiteral("runs/dernier.txt")), QByteArray("1;1000\r\n"));
 }
 
 TEST_F(Export, LargestRunIsWrittenWhole)

@@ -69,9 +69,10 @@ Road DriveTheRoad(QChar separator)
     ResetDiagramState();
     RoadLoadConstants = TRoadLoadConstants();
     {
-        vcl::TIniFile ini(TForm1::VehicleFileName());
+        vcl::TIniFile ini(TForm1::VehicleFileName(), vcl::TIniFile::ForUpdate);
         ini.WriteString(QStringLiteral("liste"), QStringLiteral("Clio"), QStringLiteral("Clio"));
         for (const ProfileKey& k : kClio) ini.WriteString(QStringLiteral("Clio"), QString::fromUtf8(k.key), local(k.value));
+        ini.UpdateFile();
     }
     auto form = std::make_unique<TForm1>();
     auto race = std::make_unique<TForm4>();

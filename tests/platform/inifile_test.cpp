@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/encoding.h"
 #include "platform/inifile.h"
+#include "platform/whole_file.h"
 #include "support/temp_folder.h"
 
 using namespace vcl;
@@ -30,10 +38,12 @@ protected:
 
 TEST_F(IniTest, FirstWriteCreatesTheFileInCp1252WithCrLf)
 {
-    TIniFile ini(path);
+    TIniFile ini(path, TIniFile::ForUpdate);
     EXPECT_FALSE(QFile::exists(path));
     ini.WriteString(QStringLiteral("liste"), QString::fromUtf8("Clio Société"), QStringLiteral("1"));
     ini.WriteFloat(QString::fromUtf8("Clio Société"), QString::fromUtf8("t°"), 0.63);
+    EXPECT_FALSE(QFile::exists(path));  // memory only until the one write
+    ini.UpdateFile();
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")),
               QByteArray("[liste]\r\nClio Soci\xE9t\xE9=1\r\n[Clio Soci\xE9t\xE9]\r\nt\xB0=0,63\r\n"));
 }
@@ -55,10 +65,12 @@ TEST_F(IniTest, WindowsMadeFileReadsWhateverTheCase)
 TEST_F(IniTest, ReplaceInPlaceAndAppendAtEndOfSection)
 {
     folder.Write(QStringLiteral("vehicules.ini"), "[A]\r\nKey=1\r\nother=2\r\n\r\n[B]\r\nx=1\r\n");
-    TIniFile ini(path);
+    TIniFile ini(path, TIniFile::ForUpdate);
     ini.WriteString(QStringLiteral("a"), QStringLiteral("KEY"), QStringLiteral("9"));
     ini.WriteString(QStringLiteral("a"), QStringLiteral("new"), QStringLiteral("3"));
     ini.WriteString(QStringLiteral("C"), QStringLiteral("z"), QStringLiteral("4"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("c"), QStringLiteral("Z"), QString()), QStringLiteral("4"));
+    ini.UpdateFile();
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")),
               QByteArray("[A]\r\nKey=9\r\nother=2\r\nnew=3\r\n\r\n[B]\r\nx=1\r\n[C]\r\nz=4\r\n"));
 }
@@ -85,15 +97,18 @@ TEST_F(IniTest, TypedReadsFollowTheProfileRules)
 TEST_F(IniTest, EraseSectionAndDeleteKey)
 {
     folder.Write(QStringLiteral("vehicules.ini"), "[liste]\r\na=1\r\nb=1\r\n[a]\r\nm=1\r\n[b]\r\nm=2\r\n");
-    TIniFile ini(path);
+    TIniFile ini(path, TIniFile::ForUpdate);
     ini.EraseSection(QStringLiteral("A"));
     ini.DeleteKey(QStringLiteral("liste"), QStringLiteral("A"));
+    ini.UpdateFile();
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[liste]\r\nb=1\r\n[b]\r\nm=2\r\n"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("a")));
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("b"), QStringLiteral("M")));
     // Erasing what does not exist leaves the file alone.
-    ini.EraseSection(QStringLiteral("zzz"));
-    ini.DeleteKey(QStringLiteral("b"), QStringLiteral("zzz"));
+    TIniFile again(path, TIniFile::ForUpdate);
+    again.EraseSection(QStringLiteral("zzz"));
+    again.DeleteKey(QStringLiteral("b"), QStringLiteral("zzz"));
+    again.UpdateFile();
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[liste]\r\nb=1\r\n[b]\r\nm=2\r\n"));
 }
 
@@ -111,31 +126,339 @@ TEST_F(IniTest, LoneLfAndCrLineEndsAreRead)
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("b"), QStringLiteral("k"), QString()), QStringLiteral("2"));
+
+    // Sections left alone keep their line ends; a changed one is written with CR LF,
+    // and a section added after a last line without its end starts on a line of its own.
+    TIniFile update(path, TIniFile::ForUpdate);
+    update.WriteString(QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("1"));
+    update.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\nk=1\r[b]\r\nk=2\r\n[c]\r\nz=1\r\n"));
+    TIniFile again(path, TIniFile::ForUpdate);
+    again.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("5"));
+    again.WriteString(QStringLiteral("b"), QStringLiteral("k"), QStringLiteral("2"));  // the same value: no change
+    again.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=5\r\n[b]\r\nk=2\r\n[c]\r\nz=1\r\n"));
 }
 
-TEST_F(IniTest, FailedWriteKeepsTheOldFileAndRaises)
+TEST_F(IniTest, CommentsBlankLinesAndDuplicateSectionsSurviveAWrite)
 {
-    if (geteuid() == 0) {
-        // Root writes through permissions; fill a read-only path instead: a folder named like the temp file.
-        folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
-        QDir().mkdir(path + QStringLiteral(".tmp~"));
-        QFile(path + QStringLiteral(".tmp~/x")).open(QIODevice::WriteOnly);
-    } else {
-        folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
-        chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0500);
-    }
-    TIniFile ini(path);
-    EXPECT_THROW(ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2")), EInOutError);
-    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=1\r\n"));
-    chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0700);
+    const QByteArray original("; fait sous Windows\r\n\r\n[a]\r\n; note\r\nk=1\r\n\r\n[A]\r\nk=2\r\n[b]\nx=1\rend\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    TIniFile ini(path, TIniFile::ForUpdate);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b")}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));  // the first wins
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("3"));
+    ini.EraseSection(QStringLiteral("a"));  // the first; the second is then the one found
+    EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("2"));
+    ini.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")),
+              QByteArray("; fait sous Windows\r\n\r\n[A]\r\nk=2\r\n[b]\nx=1\rend\r\n"));
 }
 
-TEST(WriteFileAtomically, ReplacesWholeFile)
+TEST_F(IniTest, NothingReachesTheFileWithoutUpdateFile)
+{
+    const QByteArray original("[a]\r\nk=1\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    {
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"));
+        ini.EraseSection(QStringLiteral("a"));
+        // An error stops the handler here: the object goes without writing.
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("vehicules.ini")});
+    // A file opened to read cannot be written whole.
+    TIniFile reader(path);
+    EXPECT_THROW(reader.UpdateFile(), std::logic_error);
+}
+
+// Faults of the file layer, each with the message the user gets. The file must
+// stay byte for byte, and nothing of the save (temporary, lock) may be left.
+struct FileFault {
+    const char* name;
+    // Prepares the fault in folder for path; returns false when it cannot be made here.
+    std::function<bool(const TempProgramFolder& folder, const QString& path)> make;
+    std::function<QString(const TempProgramFolder& folder, const QString& path)> message;
+};
+
+void PrintTo(const FileFault& f, std::ostream* os) { *os << f.name; }
+
+SaveFaultHook FailAt(SaveStep at, int err)
+{
+    return [at, err](SaveStep step, const QString&) { return step == at ? err : 0; };
+}
+
+const FileFault kFileFaults[] = {
+    {"ReadOnlyFile",
+     [](const TempProgramFolder&, const QString& path) {
+         return chmod(QFile::encodeName(path).constData(), 0444) == 0;
+     },
+     [](const TempProgramFolder&, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : le fichier est en lecture seule.");
+     }},
+    {"DiskFull",
+     [](const TempProgramFolder&, const QString&) {
+         SetSaveFaultHook(FailAt(SaveStep::Write, ENOSPC));
+         return true;
+     },
+     [](const TempProgramFolder&, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : le disque est plein.");
+     }},
+    {"QuotaReached",
+     [](const TempProgramFolder&, const QString&) {
+         SetSaveFaultHook(FailAt(SaveStep::Write, EDQUOT));
+         return true;
+     },
+     [](const TempProgramFolder&, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : le disque est plein.");
+     }},
+    {"SizeLimit",
+     [](const TempProgramFolder&, const QString&) {
+         SetSaveFaultHook(FailAt(SaveStep::Write, EFBIG));
+         return true;
+     },
+     [](const TempProgramFolder&, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path +
+                QStringLiteral(" : la taille de fichier permise est dépassée.");
+     }},
+    {"EndedBeforeTheRename",
+     [](const TempProgramFolder&, const QString&) {
+         SetSaveFaultHook(FailAt(SaveStep::Rename, EIO));
+         return true;
+     },
+     [](const TempProgramFolder&, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path +
+                QStringLiteral(" : erreur d'entrée-sortie sur le disque.");
+     }},
+    {"FolderCannotHoldTheTemporary",
+     [](const TempProgramFolder&, const QString&) {
+         SetSaveFaultHook(FailAt(SaveStep::CreateTemporary, EACCES));
+         return true;
+     },
+     [](const TempProgramFolder& folder, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : le dossier ") +
+                QFileInfo(folder.Path(QString())).absolutePath() + QStringLiteral(" n'est pas accessible en écriture.");
+     }},
+    {"FolderNotWritable",
+     [](const TempProgramFolder& folder, const QString&) {
+         // Root writes into any folder: the case is real only for a user.
+         return geteuid() != 0 && chmod(QFile::encodeName(folder.Path(QString())).constData(), 0555) == 0;
+     },
+     [](const TempProgramFolder& folder, const QString& path) {
+         return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : le dossier ") +
+                QFileInfo(folder.Path(QString())).absolutePath() + QStringLiteral(" n'est pas accessible en écriture.");
+     }},
+};
+
+class IniFileFault : public ::testing::TestWithParam<FileFault> {
+protected:
+    void TearDown() override
+    {
+        SetSaveFaultHook(nullptr);
+        chmod(QFile::encodeName(folder.Path(QString())).constData(), 0700);
+    }
+    TempProgramFolder folder;
+    QString path = folder.Path(QStringLiteral("vehicules.ini"));
+};
+
+TEST_P(IniFileFault, TellsWhyAndLeavesTheFileAsItWas)
+{
+    const QByteArray original("[liste]\r\nClio=Clio\r\n[Clio]\r\nmasse=1050\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    if (!GetParam().make(folder, path)) GTEST_SKIP() << "not possible for this user";
+    // A folder that cannot hold the lock refuses already when the file is opened.
+    try {
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(QStringLiteral("liste"), QStringLiteral("Ibiza"), QStringLiteral("Ibiza"));
+        ini.WriteString(QStringLiteral("Clio"), QStringLiteral("masse"), QStringLiteral("1100"));
+        ini.UpdateFile();
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), GetParam().message(folder, path));
+    }
+    SetSaveFaultHook(nullptr);
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("vehicules.ini")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, IniFileFault, ::testing::ValuesIn(kFileFaults),
+                         [](const ::testing::TestParamInfo<FileFault>& i) { return std::string(i.param.name); });
+
+TEST_F(IniTest, ARealFileSizeLimitGivesTheWriteError)
+{
+    const QByteArray original("[a]\r\nk=1\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    // In a child, so that the limit binds only there; SIGXFSZ is ignored as the program does.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        try {
+            SaveWholeFile(path, QByteArray(100000, 'x'));
+        } catch (const EInOutError& e) {
+            code = e.Message() == QStringLiteral("Impossible d'écrire le fichier ") + path +
+                                      QStringLiteral(" : la taille de fichier permise est dépassée.")
+                       ? 0
+                       : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("vehicules.ini")});
+}
+
+TEST_F(IniTest, ACopyKilledJustBeforeTheRenameLeavesTheOldFileAndItsLockIsTakenOver)
+{
+    const QByteArray original("[liste]\r\nClio=Clio\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The new content is written and flushed; the program dies before it takes the file's place.
+        SetSaveFaultHook([](SaveStep step, const QString&) {
+            if (step == SaveStep::Rename) raise(SIGKILL);
+            return 0;
+        });
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(QStringLiteral("liste"), QStringLiteral("Ibiza"), QStringLiteral("Ibiza"));
+        ini.UpdateFile();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
+    // The next copy takes the dead one's lock at once and saves.
+    TIniFile::SetLockWait(200);
+    TIniFile next(path, TIniFile::ForUpdate);
+    TIniFile::SetLockWait(5000);
+    next.WriteString(QStringLiteral("liste"), QStringLiteral("Golf"), QStringLiteral("Golf"));
+    next.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[liste]\r\nClio=Clio\r\nGolf=Golf\r\n"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
+}
+
+TEST_F(IniTest, ASymbolicLinkIsFollowedAndStaysALink)
+{
+    QDir(folder.Path(QString())).mkdir(QStringLiteral("ailleurs"));
+    const QString real = folder.Path(QStringLiteral("ailleurs/mes-vehicules.ini"));
+    folder.Write(QStringLiteral("ailleurs/mes-vehicules.ini"), "[a]\r\nk=1\r\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("ailleurs/mes-vehicules.ini"), path));
+    TIniFile ini(path, TIniFile::ForUpdate);
+    ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"));
+    ini.UpdateFile();
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(folder.Read(QStringLiteral("ailleurs/mes-vehicules.ini")), QByteArray("[a]\r\nk=2\r\n"));
+    EXPECT_EQ(QDir(folder.Path(QStringLiteral("ailleurs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("mes-vehicules.ini")});
+    EXPECT_EQ(real, QFileInfo(path).symLinkTarget());
+}
+
+TEST_F(IniTest, PermissionsAndOwnerAreKept)
+{
+    folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(chmod(native.constData(), 0640), 0);
+    // Only root may give the file to another user first.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(native.constData(), 4321, 4322), 0);
+    }
+    SaveWholeFile(path, "[a]\r\nk=2\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=2\r\n"));
+}
+
+TEST_F(IniTest, AFolderOfThatNameIsNamedInTheError)
+{
+    QDir(folder.Path(QString())).mkdir(QStringLiteral("vehicules.ini"));
+    try {
+        SaveWholeFile(path, "x");
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : un dossier porte ce nom."));
+    }
+    EXPECT_THROW(SaveWholeFile(folder.Path(QStringLiteral("absent/f.txt")), "x"), EInOutError);
+    EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("absent"))));
+}
+
+TEST_F(IniTest, ASecondCopyWaitsForTheLockThenReadsWhatTheFirstWrote)
+{
+    folder.Write(QStringLiteral("vehicules.ini"), "[liste]\r\nClio=Clio\r\n");
+    TIniFile::SetLockWait(200);
+    {
+        TIniFile first(path, TIniFile::ForUpdate);
+        first.WriteString(QStringLiteral("liste"), QStringLiteral("Ibiza"), QStringLiteral("Ibiza"));
+        // Readers never wait: the rename makes every state they can see whole.
+        EXPECT_EQ(TIniFile(path).ReadSection(QStringLiteral("liste")), QStringList{QStringLiteral("Clio")});
+        try {
+            TIniFile second(path, TIniFile::ForUpdate);
+            FAIL() << "the lock was not held";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Impossible d'écrire le fichier ") + path +
+                                       QStringLiteral(" : il est utilisé par une autre copie de Varlim. "
+                                                      "Réessayez quand elle aura fini."));
+        }
+        first.UpdateFile();
+        // Given back at the write: the next one goes at once and sees it.
+        TIniFile next(path, TIniFile::ForUpdate);
+        EXPECT_EQ(next.ReadSection(QStringLiteral("liste")), (QStringList{QStringLiteral("Clio"), QStringLiteral("Ibiza")}));
+    }
+    TIniFile::SetLockWait(5000);
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("vehicules.ini")});
+}
+
+TEST_F(IniTest, TheLockOfACopyThatEndedIsTakenOver)
+{
+    folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
+    // The lock file a crashed copy leaves: its process number, name and host.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    folder.Write(QStringLiteral("vehicules.ini.lock"),
+                 QByteArray::number(gone) + "\nvarlim\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    TIniFile::SetLockWait(200);
+    TIniFile ini(path, TIniFile::ForUpdate);
+    TIniFile::SetLockWait(5000);
+    ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"));
+    ini.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=2\r\n"));
+    EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("vehicules.ini.lock"))));
+}
+
+TEST_F(IniTest, AnUnreadableFileIsNotRewritten)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
+    chmod(QFile::encodeName(path).constData(), 0200);
+    EXPECT_THROW(TIniFile(path, TIniFile::ForUpdate), EInOutError);
+    chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=1\r\n"));
+}
+
+TEST(SaveWholeFile, ReplacesWholeFile)
 {
     TempProgramFolder folder;
     folder.Write(QStringLiteral("f.txt"), "old content that is longer");
-    EXPECT_TRUE(WriteFileAtomically(folder.Path(QStringLiteral("f.txt")), "new"));
+    SaveWholeFile(folder.Path(QStringLiteral("f.txt")), "new");
     EXPECT_EQ(folder.Read(QStringLiteral("f.txt")), QByteArray("new"));
-    EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("f.txt.tmp~"))));
-    EXPECT_FALSE(WriteFileAtomically(folder.Path(QStringLiteral("no/such/dir/f.txt")), "x"));
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("f.txt")});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <csignal>
 
 #include "platform/application.h"
 #include "platform/sysutils.h"
@@ -11,6 +12,8 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A file-size limit then makes a write fail with its message instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
     vcl::TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Varlim"));

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
+#include <functional>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/main1.h"
@@ -14,6 +17,8 @@
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
+#include "platform/whole_file.h"
+#include "support/click.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
@@ -662,16 +667,231 @@ TEST_F(Profiles, ArrowKeysInTheListLoadAsAClickDoes)
     EXPECT_EQ(form->edTemp->text(), "18");
 }
 
-TEST_F(Profiles, AFailedWriteLeavesTheFileWhole)
+// What each handler that writes does on a full disk: the user is told why, the
+// files are byte for byte as before, and the window claims nothing was done.
+struct FailedWrite {
+    const char* name;
+    std::function<void(TForm1& form, ScriptedDialogs& dialogs, const TempProgramFolder& folder)> act;
+    const char* file;  // the file the handler writes
+};
+
+void PrintTo(const FailedWrite& f, std::ostream* os) { *os << f.name; }
+
+const FailedWrite kFailedWrites[] = {
+    {"Save",
+     [](TForm1& f, ScriptedDialogs&, const TempProgramFolder&) {
+         f.edVehName->setText("Nouvelle");
+         f.edMasse->setText("1234");
+         ClickAsTheUser(f.btWmodifs);
+     },
+     "vehicules.ini"},
+    {"SaveOverAVehicle",
+     [](TForm1& f, ScriptedDialogs&, const TempProgramFolder&) {
+         f.edTemp->setText("35");
+         ClickAsTheUser(f.btWmodifs);
+     },
+     "vehicules.ini"},
+    {"LinkACurve",
+     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
+         CurveStore.CurveCount = 1;
+         CurveStore.CoeffCount = 2;
+         CurveStore.CurveCoeffCounts[0] = 2;
+         CurveStore.CurveCoefficients[0][0] = 1.5;
+         CurveStore.CurveCoefficients[1][0] = 2.5;
+         d.yesNoAnswers = {true};
+         f.Button21->setEnabled(true);
+         ClickAsTheUser(f.Button21);
+     },
+     "vehicules.ini"},
+    {"Delete",
+     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
+         d.yesNoAnswers = {true};
+         ClickAsTheUser(f.Button7);
+     },
+     "vehicules.ini"},
+    {"Import",
+     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder& folder) {
+         d.openAnswers = {folder.Path("import.ini")};
+         ClickAsTheUser(f.Button23);
+     },
+     "vehicules.ini"},
+    {"Export",
+     [](TForm1& f, ScriptedDialogs&, const TempProgramFolder&) {
+         ClickAsTheUser(f.Button22);
+     },
+     "Clio.ini"},
+};
+
+class ProfileWriteFault : public Profiles, public ::testing::WithParamInterface<FailedWrite> {
+protected:
+    void TearDown() override { vcl::SetSaveFaultHook(nullptr); }
+};
+
+TEST_P(ProfileWriteFault, TellsTheUserAndLeavesTheFileAsItWas)
 {
-    const QByteArray original = WindowsFile();
-    Open(original);
+    Open(WindowsFile());
     Click("Clio");
-    // The temporary file the write goes through cannot be created.
-    QDir(folder.Path("")).mkdir("vehicules.ini.tmp~");
-    form->edTemp->setText("35");
-    EXPECT_THROW(form->btWmodifsClick(form->btWmodifs), vcl::EInOutError);
-    EXPECT_EQ(Ini(), original);
+    // An earlier export of the vehicle, and a file to import.
+    folder.Write("Clio.ini", "[export]\r\nnom=Clio\r\n");
+    folder.Write("import.ini", "[export]\r\nnom=Golf\r\n[Golf]\r\nmasse=1300\r\nnbcoeff=1\r\ncoeff0=5\r\n");
+    const QString file = GetParam().file;
+    const QByteArray before = folder.Read(file);
+    const QStringList items = Items();
+    const QStringList entries = QDir(folder.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    vcl::SetSaveFaultHook([](vcl::SaveStep step, const QString&) { return step == vcl::SaveStep::Write ? ENOSPC : 0; });
+
+    GetParam().act(*form, dialogs, folder);
+
+    vcl::SetSaveFaultHook(nullptr);
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text,
+              "Impossible d'écrire le fichier " + folder.Path(file) + " : le disque est plein.");
+    EXPECT_FALSE(dialogs.MessageTexts().contains("Exporté avec succès"));
+    EXPECT_EQ(folder.Read(file), before);
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskFull, ProfileWriteFault, ::testing::ValuesIn(kFailedWrites),
+                         [](const ::testing::TestParamInfo<FailedWrite>& i) { return std::string(i.param.name); });
+
+TEST_F(Profiles, EachHandlerWritesItsFileOnce)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    QStringList writes;
+    vcl::SetSaveFaultHook([&writes](vcl::SaveStep step, const QString& path) {
+        if (step == vcl::SaveStep::CreateTemporary) writes << QFileInfo(path).fileName();
+        return 0;
+    });
+    form->edVehName->setText("Nouvelle");
+    form->btWmodifsClick(form->btWmodifs);
+    EXPECT_EQ(writes, QStringList{"vehicules.ini"});
+    form->Button22Click(form->Button22);
+    EXPECT_EQ(writes, (QStringList{"vehicules.ini", "Nouvelle.ini"}));
+    // Importing what is already there changes nothing and writes nothing.
+    dialogs.openAnswers = {folder.Path("Nouvelle.ini")};
+    form->lbVehClick(form->Button23);
+    EXPECT_EQ(writes.size(), 2);
+    folder.Write("Nouvelle.ini", "[export]\r\nnom=Nouvelle\r\n[Nouvelle]\r\nmasse=2000\r\n");
+    dialogs.openAnswers = {folder.Path("Nouvelle.ini")};
+    form->lbVehClick(form->Button23);
+    EXPECT_EQ(writes.size(), 3);
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = 1;
+    dialogs.yesNoAnswers = {true, true};
+    form->Button21Click(form->Button21);
+    EXPECT_EQ(writes.size(), 4);
+    form->Button7Click(form->Button7);  // the line still selected: "Clio"
+    EXPECT_EQ(writes, (QStringList{"vehicules.ini", "Nouvelle.ini", "vehicules.ini", "vehicules.ini", "vehicules.ini"}));
+    // A load writes nothing.
+    Click("Nouvelle");
+    EXPECT_EQ(writes.size(), 5);
+    vcl::SetSaveFaultHook(nullptr);
+}
+
+TEST_F(Profiles, AProfileIsReadAndWrittenAsOneRecord)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    const VehicleProfile shown = form->ProfileFromEdits();
+    EXPECT_EQ(shown.coupleConique, "4,06");
+    EXPECT_EQ(shown.temperature, "18");
+    EXPECT_EQ(shown.molE, "120");
+    EXPECT_FALSE(shown.diesel);
+    EXPECT_TRUE(shown.maf);
+    EXPECT_FALSE(shown.clv);
+
+    vcl::TIniFile ini(TForm1::VehicleFileName());
+    VehicleProfile read;
+    read.masse = "gardée";
+    ReadVehicleProfile(ini, "Citroën C2", read);
+    EXPECT_EQ(read.coupleConique, "4");  // keys in other letter cases
+    EXPECT_EQ(read.temperature, "25");
+    EXPECT_EQ(read.masse, "950");
+    EXPECT_TRUE(read.diesel);
+    EXPECT_FALSE(read.maf);
+    VehicleProfile missing;
+    missing.masse = "gardée";
+    missing.diesel = false;
+    ReadVehicleProfile(ini, "absent", missing);
+    EXPECT_EQ(missing.masse, "gardée");   // a missing text keeps what it had
+    EXPECT_TRUE(missing.diesel);          // a missing boolean reads true
+
+    // Written whole, in the order of the keys, into a file opened once.
+    vcl::TIniFile out(folder.Path("copie.ini"), vcl::TIniFile::ForUpdate);
+    WriteVehicleProfile(out, "Clio", shown);
+    out.UpdateFile();
+    const QString clio = ClioSection();
+    EXPECT_EQ(vcl::FromAnsi(folder.Read("copie.ini")), clio.left(clio.indexOf("nbcoeff")));
+
+    // The Part-named single-field step still moves one field.
+    vcl::TIniFile one(folder.Path("copie.ini"));
+    form->edVehName->setText("Clio");
+    form->edMasse->setText("1");
+    form->TransferProfileField(one, form->edMasse, "masse", false);
+    EXPECT_EQ(form->edMasse->text(), "1050");
+}
+
+// Two copies of the program saving different vehicles into one vehicules.ini at
+// once: every save of each lands, none is lost. The copies are this test program
+// run again on the worker case below.
+constexpr int kWorkerSaves = 40;
+
+TEST(TwoCopies, DISABLED_SaveWorker)
+{
+    const QString where = qEnvironmentVariable("VARLIM_SAVE_WORKER_FOLDER");
+    const QString name = qEnvironmentVariable("VARLIM_SAVE_WORKER_VEHICLE");
+    if (where.isEmpty() || name.isEmpty()) GTEST_SKIP() << "started by TwoCopies.SavingAtOnceLoseNothing";
+    vcl::SetApplicationFolder(where);
+    InitMainUnitGlobals();
+    ResetCurveState();
+    ScriptedDialogs dialogs;
+    TForm1 form;
+    for (int i = 0; i < kWorkerSaves; ++i) {
+        form.edVehName->setText(name);
+        form.edMasse->setText(QString::number(1000 + i));
+        form.edTemp->setText(QString::number(i));
+        form.btWmodifsClick(form.btWmodifs);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(TwoCopies, SavingAtOnceLoseNothing)
+{
+    TempProgramFolder folder;
+    folder.Write("vehicules.ini", WindowsFile());
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (const char* name : {"Alpha", "Beta"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("GTEST_TOTAL_SHARDS");
+        env.remove("GTEST_SHARD_INDEX");
+        env.insert("VARLIM_SAVE_WORKER_FOLDER", folder.Path(""));
+        env.insert("VARLIM_SAVE_WORKER_VEHICLE", name);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=TwoCopies.DISABLED_SaveWorker"});
+        copies.push_back(std::move(p));
+    }
+    for (auto& p : copies) {
+        ASSERT_TRUE(p->waitForFinished(600000)) << "a copy did not end";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    vcl::TIniFile ini(folder.Path("vehicules.ini"));
+    QStringList listed = ini.ReadSection("liste");
+    std::sort(listed.begin() + 2, listed.end());  // the two copies' own order
+    EXPECT_EQ(listed, (QStringList{"Clio", "Citroën C2", "Alpha", "Beta"}));
+    for (const char* name : {"Alpha", "Beta"}) {
+        EXPECT_EQ(ini.ReadSection(name).size(), 36) << name;
+        EXPECT_EQ(ini.ReadString(name, "masse", ""), QString::number(1000 + kWorkerSaves - 1)) << name;
+        EXPECT_EQ(ini.ReadString(name, "t°", ""), QString::number(kWorkerSaves - 1)) << name;
+    }
+    EXPECT_TRUE(vcl::FromAnsi(folder.Read("vehicules.ini")).contains(ClioSection() + CitroenSection()));
+    EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"vehicules.ini"});
 }
 
 TEST_F(Profiles, NewVehicleTakesItsPlaceInTheSortedList)
