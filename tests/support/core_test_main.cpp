@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <csignal>
 
 #include "platform/sysutils.h"
 #include "support/lsan_options.h"
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then makes a write fail with its message instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     vcl::SetDecimalSeparator(QLatin1Char(','));
