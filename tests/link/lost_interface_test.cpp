@@ -112,6 +112,16 @@ protected:
         return double(std::clock() - c0) / CLOCKS_PER_SEC / (double(wall.elapsed()) / 1000.0);
     }
 
+    // The whole run exported through its button: one line per sample.
+    void ExpectRunExported(int samples)
+    {
+        SelectionStart = -1;
+        SelectionEnd = 1e6f;
+        dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
+        form->btExpClick(nullptr);
+        EXPECT_EQ(folder.Read(QStringLiteral("run.txt")).count("\r\n"), samples);
+    }
+
     std::vector<std::unique_ptr<ObdSimulator>> sims;
 };
 
@@ -146,11 +156,7 @@ TEST_P(LostInterface, RecordingStopsKeepsItsSamplesAndConnecterWorksAgain)
 
     // The samples are kept, and the export writes them.
     EXPECT_EQ(RunSampleCount, recorded);
-    SelectionStart = -1;
-    SelectionEnd = 1e6f;
-    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
-    form->btExpClick(nullptr);
-    EXPECT_EQ(folder.Read(QStringLiteral("run.txt")).count("\r\n"), recorded);
+    ExpectRunExported(recorded);
 
     // Another interface, in the same program.
     ObdSimulator& second = NewSim();
@@ -311,11 +317,7 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
     EXPECT_FALSE(RpmViewOn || AcquisitionArmed || Acquiring);
     EXPECT_LT(IdleCpuShare(), 0.5);
     EXPECT_EQ(RunSampleCount, recorded);
-    SelectionStart = -1;
-    SelectionEnd = 1e6f;
-    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
-    form->btExpClick(nullptr);
-    EXPECT_EQ(folder.Read(QStringLiteral("run.txt")).count("\r\n"), recorded);
+    ExpectRunExported(recorded);
 
     const auto graph = std::make_unique<TForm3>();
     SimulatorProcess second;
