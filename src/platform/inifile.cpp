@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <cerrno>
 #include <stdexcept>
+#include <sys/statvfs.h>
 
 #include "platform/encoding.h"
 #include "platform/whole_file.h"
@@ -62,6 +63,16 @@ int FindKey(const QStringList& lines, const QString& key)
     return -1;
 }
 
+// Why a lock file could not be made where QLockFile gives no reason: a missing
+// folder, or a disk too full to hold the lock's few bytes.
+int LockFailure(const QString& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return errno;
+    if (fs.f_bavail == 0) return ENOSPC;
+    return EIO;
+}
+
 } // namespace
 
 void TIniFile::SetLockWait(int ms) { LockWait() = ms; }
@@ -80,8 +91,9 @@ TIniFile::TIniFile(QString fileName, Access access) : fileName_(std::move(fileNa
                 throw EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + fileName_ +
                                   QStringLiteral(" : il est utilisé par une autre copie de Varlim. "
                                                  "Réessayez quand elle aura fini."));
-            throw EInOutError(FolderNotWritableMessage(fileName_, QFileInfo(SaveTargetPath(fileName_)).absolutePath(),
-                                                       error == QLockFile::PermissionError ? EACCES : EIO));
+            const QString folder = QFileInfo(SaveTargetPath(fileName_)).absolutePath();
+            throw EInOutError(FolderNotWritableMessage(fileName_, folder,
+                                                       error == QLockFile::PermissionError ? EACCES : LockFailure(folder)));
         }
     }
     Load();

@@ -5,8 +5,12 @@
 #include "link_fixture.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTimer>
 #include <ctime>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "diagnostics/graphealt.h"
 #include "diagnostics/live.h"
@@ -38,9 +42,10 @@ protected:
     // then `body`. The alternate port's click returns only once its port is
     // closed: `body` then runs inside its read loop, and the loop ends by
     // itself when the device is lost.
-    void ConnectThen(const ObdSimulator& sim, const std::function<void()>& body)
+    void ConnectThen(const ObdSimulator& sim, const std::function<void()>& body) { ConnectThen(sim.SlavePath(), body); }
+    void ConnectThen(const QString& device, const std::function<void()>& body)
     {
-        form->ComComboBox1->setEditText(sim.SlavePath());
+        form->ComComboBox1->setEditText(device);
         form->cbAltCom->setChecked(GetParam() == Transport::AltPort);
         bool ran = false;
         auto run = [&] {
@@ -62,7 +67,11 @@ protected:
     // The same, `whileOpen` running once the link is online.
     void ConnectAndRun(const ObdSimulator& sim, const std::function<void()>& whileOpen)
     {
-        ConnectThen(sim, [&] {
+        ConnectAndRun(sim.SlavePath(), whileOpen);
+    }
+    void ConnectAndRun(const QString& device, const std::function<void()>& whileOpen)
+    {
+        ConnectThen(device, [&] {
             ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
             whileOpen();
         });
@@ -103,6 +112,16 @@ protected:
         return double(std::clock() - c0) / CLOCKS_PER_SEC / (double(wall.elapsed()) / 1000.0);
     }
 
+    // The whole run exported through its button: one line per sample.
+    void ExpectRunExported(int samples)
+    {
+        SelectionStart = -1;
+        SelectionEnd = 1e6f;
+        dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
+        form->btExpClick(nullptr);
+        EXPECT_EQ(folder.Read(QStringLiteral("run.txt")).count("\r\n"), samples);
+    }
+
     std::vector<std::unique_ptr<ObdSimulator>> sims;
 };
 
@@ -137,11 +156,7 @@ TEST_P(LostInterface, RecordingStopsKeepsItsSamplesAndConnecterWorksAgain)
 
     // The samples are kept, and the export writes them.
     EXPECT_EQ(RunSampleCount, recorded);
-    SelectionStart = -1;
-    SelectionEnd = 1e6f;
-    dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
-    form->btExpClick(nullptr);
-    EXPECT_EQ(folder.Read(QStringLiteral("run.txt")).count("\r\n"), recorded);
+    ExpectRunExported(recorded);
 
     // Another interface, in the same program.
     ObdSimulator& second = NewSim();
@@ -199,6 +214,145 @@ TEST_P(LostInterface, DashboardLiveModeAndBoostFeedStopAsTheirButtonsDo)
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
     EXPECT_LT(IdleCpuShare(), 0.5);
+}
+
+// An interface in a process of its own: this test program run again on the
+// serving case below, which starts a simulator, gives its device on a line
+// "DEVICE <path>", then for each line read answers how often that command
+// came ("COUNT <n>"), until its input ends or it is killed.
+TEST(SimulatorProcess, DISABLED_Serve)
+{
+    if (qEnvironmentVariable("VARLIM_SIMULATOR_PROCESS").isEmpty())
+        GTEST_SKIP() << "started by LostInterface.AnInterfaceWhoseProcessIsKilled*";
+    ObdSimulator sim(ObdSimulator::Mode::Elm327);
+    ASSERT_TRUE(sim.Start());
+    std::printf("\nDEVICE %s\n", sim.SlavePath().toUtf8().constData());
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::printf("COUNT %d\n", sim.CommandCount(QByteArray::fromStdString(line)));
+        std::fflush(stdout);
+    }
+}
+
+namespace {
+
+// The parent's side of a simulator process.
+class SimulatorProcess {
+public:
+    // Its input ends, so a simulator still running stops by itself.
+    ~SimulatorProcess()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(kSafetyNetMs)) process_.kill();
+    }
+    bool Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("GTEST_TOTAL_SHARDS");
+        env.remove("GTEST_SHARD_INDEX");
+        env.insert("VARLIM_SIMULATOR_PROCESS", "1");
+        process_.setProcessEnvironment(env);
+        process_.start(QCoreApplication::applicationFilePath(),
+                       {"--gtest_also_run_disabled_tests", "--gtest_filter=SimulatorProcess.DISABLED_Serve"});
+        const QByteArray line = Line("DEVICE ");
+        device_ = QString::fromUtf8(line);
+        return !device_.isEmpty();
+    }
+    const QString& Device() const { return device_; }
+    int CommandCount(const QByteArray& command)
+    {
+        process_.write(command + '\n');
+        return Line("COUNT ").toInt();
+    }
+    // SIGKILL: the process ends at once and the system closes its side of the
+    // pseudo-terminal, as when an adapter's driver goes away.
+    void Kill()
+    {
+        process_.kill();
+        process_.waitForFinished(kSafetyNetMs);
+    }
+
+private:
+    // What follows `tag` on the next line that starts with it.
+    QByteArray Line(const QByteArray& tag)
+    {
+        for (;;) {
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                if (line.startsWith(tag)) return line.mid(tag.size());
+            }
+            if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(kSafetyNetMs)) return {};
+        }
+    }
+
+    QProcess process_;
+    QString device_;
+};
+
+} // namespace
+
+// The interface's own process killed mid-run, on both transports: while the
+// engine-speed view and a recording run, then while the dashboard polls with a
+// live mode and the boost feed on. Each loss is told once, stops what ran, keeps
+// the samples, and a new interface connects in the same program.
+TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
+{
+    form->cbIf->setCurrentIndex(1);
+    SimulatorProcess first;
+    ASSERT_TRUE(first.Start());
+    int recorded = 0;
+    ConnectAndRun(first.Device(), [&] {
+        form->btRrpm->click();
+        ASSERT_TRUE(RpmViewOn);
+        form->btWrpm->click();
+        ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 5; }));
+        first.Kill();
+        ASSERT_TRUE(WaitUntil([this] { return !dialogs.messages.empty(); }));
+        recorded = RunSampleCount;
+    });
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(first.Device())});
+    EXPECT_TRUE(PortClosed());
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
+    EXPECT_FALSE(RpmViewOn || AcquisitionArmed || Acquiring);
+    EXPECT_LT(IdleCpuShare(), 0.5);
+    EXPECT_EQ(RunSampleCount, recorded);
+    ExpectRunExported(recorded);
+
+    const auto graph = std::make_unique<TForm3>();
+    SimulatorProcess second;
+    ASSERT_TRUE(second.Start());
+    ConnectAndRun(second.Device(), [&] {
+        EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+        form->Button18->click();
+        form->Button31->click();
+        ASSERT_TRUE(DiagPollingOn);
+        ASSERT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
+        ASSERT_TRUE(WaitUntil([&] { return second.CommandCount("010B") >= 2; }));
+        second.Kill();
+        ASSERT_TRUE(WaitUntil([this] { return dialogs.messages.size() >= 2; }));
+    });
+    EXPECT_EQ(dialogs.MessageTexts(), (QStringList{LossMessage(first.Device()), LossMessage(second.Device())}));
+    EXPECT_TRUE(PortClosed());
+    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
+    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
+    EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
+    EXPECT_LT(IdleCpuShare(), 0.5);
+    EXPECT_EQ(RunSampleCount, recorded);
+
+    // And once more, to a third interface that stays.
+    SimulatorProcess third;
+    ASSERT_TRUE(third.Start());
+    ConnectAndRun(third.Device(), [&] {
+        EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+        form->btRrpm->click();
+        ASSERT_TRUE(WaitUntil([&] { return third.CommandCount("010c") + third.CommandCount("") >= 3; }));
+        if (GetParam() == Transport::AltPort) form->Button8Click(nullptr);
+    });
+    EXPECT_EQ(dialogs.messages.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, LostInterface, ::testing::Values(Transport::ComPort1, Transport::AltPort),

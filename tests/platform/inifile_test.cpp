@@ -6,6 +6,7 @@
 #include <QSysInfo>
 #include <csignal>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -395,6 +396,73 @@ TEST_F(IniTest, AFolderOfThatNameIsNamedInTheError)
     }
     EXPECT_THROW(SaveWholeFile(folder.Path(QStringLiteral("absent/f.txt")), "x"), EInOutError);
     EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("absent"))));
+}
+
+// A save whose lock cannot even be made says why: the folder is missing.
+TEST_F(IniTest, AMissingFolderIsToldWhenTheLockIsTaken)
+{
+    const QString missing = folder.Path(QStringLiteral("absent/vehicules.ini"));
+    try {
+        TIniFile ini(missing, TIniFile::ForUpdate);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Impossible d'écrire le fichier ") + missing + QStringLiteral(" : le dossier n'existe pas."));
+    }
+    EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("absent"))));
+}
+
+// A real full disk (a small memory file system, where this user may mount
+// one): with room for the lock but not for the new file, then with no room at
+// all, where the lock's few bytes cannot be written either. Both say the disk
+// is full, keep the file and leave nothing behind.
+TEST_F(IniTest, ARealFullDiskSaysSoAndLeavesTheFileAsItWas)
+{
+    const QString disk = folder.Path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QByteArray at = QFile::encodeName(disk);
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system can be mounted here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+
+    const QString file = disk + QStringLiteral("/vehicules.ini");
+    QByteArray original("[liste]\r\n");
+    while (original.size() < 40000) original += "Clio=Clio\r\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(original), original.size());
+    }
+    const QString full = QStringLiteral("Impossible d'écrire le fichier ") + file + QStringLiteral(" : le disque est plein.");
+    auto save = [&] {
+        try {
+            TIniFile ini(file, TIniFile::ForUpdate);
+            ini.WriteString(QStringLiteral("Clio"), QStringLiteral("masse"), QStringLiteral("1050"));
+            ini.UpdateFile();
+            return QStringLiteral("no error");
+        } catch (const EInOutError& e) {
+            return e.Message();
+        }
+    };
+    const auto left = [&] { return QDir(disk).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+
+    EXPECT_EQ(save(), full);
+    EXPECT_EQ(folder.Read(QStringLiteral("disk/vehicules.ini")), original);
+    EXPECT_EQ(left(), QStringList{QStringLiteral("vehicules.ini")});
+
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    EXPECT_EQ(save(), full);
+    EXPECT_EQ(folder.Read(QStringLiteral("disk/vehicules.ini")), original);
+    EXPECT_EQ(left(), (QStringList{QStringLiteral("filler"), QStringLiteral("vehicules.ini")}));
 }
 
 TEST_F(IniTest, ASecondCopyWaitsForTheLockThenReadsWhatTheFirstWrote)
