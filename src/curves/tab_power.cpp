@@ -40,7 +40,7 @@ const std::vector<TForm1::CurveStatRow>& TForm1::CurveStatRows()
 {
     static const std::vector<CurveStatRow> rows = {
         {CurveStat::Pmax, &TForm1::Label39, "Label39", &TForm1::lbPmax, "lbPmax", "Puissance max/régime :",
-         "Max power at rpm :", "0cv (0kW) - 0tr/mn"},
+         "Max power at rpm :", "0cv (0kW) - 0tr/mn", true},
         {CurveStat::Cmax, &TForm1::Label40, "Label40", &TForm1::lbCmax, "lbCmax", "Couple max/régime :",
          "Max torque at rpm :", "0Nm - 0tr/mn"},
         {CurveStat::Elasticite, &TForm1::Label41, "Label41", &TForm1::lbElasticite, "lbElasticite", "Elasticité :",
@@ -95,19 +95,26 @@ void TForm1::BuildPowerTab()
     imLeg->OnMouseDown = [this](int button, int x, int y) { imLegMouseDown(imLeg, button, 0, x, y); };
 
     const std::vector<CurveStatRow>& rows = CurveStatRows();
-    constexpr int firstRow = 18, rowPitch = 18;
+    // Captions in one column, values in the rest of the box's inner width
+    // (its frame takes 3 pixels on the right).
+    constexpr int firstRow = 18, rowPitch = 18, left = 4, captionWidth = 120, right = 245;
+    constexpr int valueX = left + captionWidth + 2, ownLineX = left + 10;
+    const int lines = static_cast<int>(rows.size() + std::count_if(rows.begin(), rows.end(),
+                                                                   [](const CurveStatRow& r) { return r.ownLine; }));
     // The rows, then the read-out under them.
-    const int readOutY = firstRow + static_cast<int>(rows.size()) * rowPitch + 4;
+    const int readOutY = firstRow + lines * rowPitch + 4;
     GroupBox9 = vcl::MakeGroup(t, "GroupBox9", QStringLiteral("Statistiques :"), 604, 138, 249, readOutY + 22);
     QFont small = GroupBox9->font();
     small.setPixelSize(10);
     int y = firstRow;
     for (const CurveStatRow& row : rows) {
         QLabel* caption = this->*row.caption =
-            vcl::MakeLabel(GroupBox9, row.captionName, QString::fromUtf8(row.french), 4, y, 116, 17);
+            vcl::MakeLabel(GroupBox9, row.captionName, QString::fromUtf8(row.french), left, y, captionWidth, 17);
+        if (row.ownLine) y += rowPitch;
+        const int x = row.ownLine ? ownLineX : valueX;
         // The value is named by its caption, in whichever language it shows.
-        QLabel* value = this->*row.value =
-            vcl::MakeValueLabel(GroupBox9, row.valueName, QString::fromUtf8(row.initial), 120, y, 127, 17, caption);
+        QLabel* value = this->*row.value = vcl::MakeValueLabel(GroupBox9, row.valueName, QString::fromUtf8(row.initial),
+                                                               x, y, right - x + 1, 17, caption);
         caption->setFont(small);
         value->setFont(small);
         y += rowPitch;

@@ -124,10 +124,16 @@ TEST_F(PowerTab, EachStatisticHasOneRowThatPlacesSetsAndCaptionsIt)
         EXPECT_EQ(value->text(), QString::fromUtf8(row.initial));
         EXPECT_EQ(caption->parentWidget(), form->GroupBox9);
         EXPECT_EQ(value->parentWidget(), form->GroupBox9);
-        EXPECT_EQ(value->y(), caption->y());
         EXPECT_GT(caption->y(), lastY);
-        EXPECT_GE(value->x(), caption->geometry().right());
-        lastY = caption->geometry().bottom();
+        // Beside its caption, or on the line under it, indented.
+        if (row.ownLine) {
+            EXPECT_GT(value->y(), caption->geometry().bottom());
+            EXPECT_GT(value->x(), caption->x());
+        } else {
+            EXPECT_EQ(value->y(), caption->y());
+            EXPECT_GE(value->x(), caption->geometry().right());
+        }
+        lastY = value->geometry().bottom();
     }
     EXPECT_GT(form->lbStats->y(), lastY);
     EXPECT_LT(form->lbStats->geometry().bottom(), form->GroupBox9->height());
@@ -157,6 +163,46 @@ TEST_F(PowerTab, EachStatisticHasOneRowThatPlacesSetsAndCaptionsIt)
     for (const TForm1::CurveStatRow& row : rows)
         EXPECT_EQ((form.get()->*row.caption)->text(), QString::fromUtf8(row.english ? row.english : row.french))
             << row.captionName;
+}
+
+// Each statistic's caption and value show whole inside "Statistiques :",
+// in French and in English, for the figures of a strong engine (three-digit
+// kW, five-digit engine speeds are beyond any car this is for).
+TEST_F(PowerTab, EveryStatisticShowsWholeInItsRow)
+{
+    CurveStatistics st;
+    st.powerCv = 250.9L;
+    st.powerKw = 184.5L;
+    st.powerRpm = 6500;
+    st.torqueNm = 355;
+    st.torqueRpm = 4750;
+    st.elasticity = 1.23L;
+    st.powerTorqueRatio = 100;
+    st.meanPressureBar = 12.3L;
+    st.cvPerLitre = 125;
+    st.kwPerLitre = 92;
+    st.nmPerLitre = 177;
+    st.fillRatio = 0.68f;
+    st.effectivePowerCv = 180.5L;
+    const QRect inside = form->GroupBox9->contentsRect();
+    for (const bool english : {false, true}) {
+        if (english) form->Button20Click(form->Button20);
+        for (const TForm1::CurveStatRow& row : TForm1::CurveStatRows()) {
+            SCOPED_TRACE(row.valueName);
+            QLabel* caption = form.get()->*row.caption;
+            QLabel* value = form.get()->*row.value;
+            value->setText(CurveStatText(row.stat, st));
+            for (QLabel* l : {caption, value}) {
+                const int needed = l->fontMetrics().horizontalAdvance(l->text());
+                EXPECT_LE(needed, l->contentsRect().width())
+                    << l->text().toStdString() << " needs " << needed << " pixels";
+                EXPECT_LE(l->geometry().right(), inside.right()) << l->objectName().toStdString();
+            }
+            // Beside its caption or under it, never over it.
+            EXPECT_FALSE(value->geometry().intersects(caption->geometry()));
+        }
+    }
+    EXPECT_LT(form->lbStats->geometry().bottom(), form->GroupBox9->height());
 }
 
 TEST_F(PowerTab, AddFromARunFile)

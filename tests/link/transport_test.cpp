@@ -394,15 +394,21 @@ TEST_F(TransportTest, DisconnectLeavesTheAlternatePortOpenUntilTheWindowCloses)
     form->cbIf->setCurrentIndex(1);
     form->cbAltCom->setChecked(true);
     bool stillOpen = false;
+    QString panelAfter;
     QTimer::singleShot(0, form.get(), [&] {
+        EXPECT_TRUE(WaitUntil([] { return ObdOnline; }));
         form->Button8Click(form->Button8);
         vcl::TApplication::ProcessMessages();
         stillOpen = AltPort->IsOpen && AltPort->Listening;
+        // The link is left as it was: the user's guide says so.
+        panelAfter = Panel();
+        EXPECT_TRUE(ObdOnline);
         EXPECT_FALSE(form->btReset->isEnabled());
         form->close();   // the close query ends the read loop
     });
     form->Button1Click(form->Button1);
     EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(panelAfter, QStringLiteral("OBD Online"));
     EXPECT_FALSE(AltPort->IsOpen);
 }
 
