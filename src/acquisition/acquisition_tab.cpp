@@ -150,7 +150,7 @@ void TForm1::btSrpmClick(QObject*) { Link.StopAcquisition(); }
 
 void TForm1::img1MouseDown(QObject*, int, int, int X, int)
 {
-    BeginSelection(UnitSelection, X);
+    BeginSelection(Selection, X);
     bvSelec->setVisible(true);
     edSelec->setVisible(true);
     bvSelec->setGeometry(img1->x() + X, bvSelec->y(), 1, bvSelec->height());
@@ -159,17 +159,17 @@ void TForm1::img1MouseDown(QObject*, int, int, int X, int)
 
 void TForm1::img1MouseMove(QObject*, int, int X, int)
 {
-    const int width = SelectionDragWidth(UnitSelection, X);
+    const int width = SelectionDragWidth(Selection, X);
     if (width >= 0) bvSelec->resize(width, bvSelec->height());
 }
 
 void TForm1::img1MouseUp(QObject*, int, int, int X, int)
 {
-    const int width = EndSelection(UnitSelection, X);
+    const int width = EndSelection(Selection, X);
     if (width >= 0) bvSelec->resize(width, bvSelec->height());
     const float pxPerSecond = RunPixelsPerSecond(img1->width(), RunSamples.data(), RunSampleCount);
-    SetSelectionTimes(UnitSelection, bvSelec->x() - img1->x(), X, pxPerSecond);
-    edSelec->setText(SelectionText(SelectionStart, SelectionEnd));
+    SetSelectionTimes(Selection, bvSelec->x() - img1->x(), X, pxPerSecond);
+    edSelec->setText(SelectionText(Selection.SelectionStart, Selection.SelectionEnd));
     btExp->setEnabled(true);
     btAffCourbe->setEnabled(true);
 }
@@ -182,7 +182,7 @@ void TForm1::btExpClick(QObject*)
     if (path.isEmpty()) return;
     dialog.fileName = path;
     StatusTrace(QStringLiteral("Démarrage de l'extraction."));
-    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, UnitSelection);
+    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, Selection);
     try {
         vcl::SaveWholeFile(path, text);
     } catch (const vcl::EInOutError& e) {
@@ -196,7 +196,7 @@ void TForm1::btExpClick(QObject*)
 void TForm1::btAffCourbeClick(QObject*)
 {
     cbAcqGraph->setChecked(true);
-    Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, UnitSelection)));
+    Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, Selection)));
     PageControl1->setCurrentWidget(tsPuissance);
     btGraphCClick(btAffCourbe);
     CurveStore.CurveAvailable = true;

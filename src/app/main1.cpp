@@ -114,7 +114,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
 
     // 3. Dashboard items.
     for (int i = 0; i < DashboardItemCount; ++i) {
-        const QString& label = UnitDashboard.PidLabels[static_cast<size_t>(i)];
+        const QString& label = Dashboard.PidLabels[static_cast<size_t>(i)];
         clbPid->AddItem(label);
         PidValueLabels[static_cast<size_t>(i)]->setText(label);
     }
@@ -136,6 +136,8 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent)
 
 TForm1::~TForm1()
 {
+    // The diagnostics log stays open while its box is ticked; it goes with its window.
+    if (Dashboard.DiagLogHandle != -1) CloseDiagLog(Dashboard.DiagLogHandle);
     if (Form1 == this) Form1 = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "acquisition/run_selection.h"
 #include "app/main1_globals.h"
 #include "curves/curve_statistics.h"
 #include "curves/curve_store.h"
@@ -31,6 +32,14 @@ public:
     int EnglishCaptions = 0;
     bool& GearCaptureOn = UnitLinkData.GearCaptureOn;
     bool& GearCaptureSawSpeed = UnitLinkData.GearCaptureSawSpeed;
+
+    // State records the window owns and hands to the logic that works on
+    // them: the dashboard (its items, values, last request and log file), the
+    // live read-outs (the mode that runs, the timing, the acceleration) and
+    // the time window chosen on the run drawing. Each window starts with its own.
+    DashboardData Dashboard;
+    LiveData Live;
+    RunSelection Selection;
 
     // Window frame.
     QTabWidget* PageControl1 = nullptr;

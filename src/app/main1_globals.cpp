@@ -1,7 +1,5 @@
 #include "app/main1_globals.h"
 
-#include "diagnostics/dashboard.h"
-#include "diagnostics/live.h"
 #include "link/comport.h"
 
 LinkData UnitLinkData;
@@ -29,32 +27,19 @@ vcl::TDateTime& AcquisitionStartTime = UnitLinkData.AcquisitionStartTime;
 std::array<RunSample, RunSampleCapacity>& RunSamples = UnitLinkData.RunSamples;
 int& RunSampleCount = UnitLinkData.RunSampleCount;
 float& RunGearSpeedPer1000 = UnitLinkData.RunGearSpeedPer1000;
-RunSelection UnitSelection;
-bool& Selecting = UnitSelection.Selecting;
-int& SelectionStartX = UnitSelection.SelectionStartX;
-float& SelectionStart = UnitSelection.SelectionStart;
-float& SelectionEnd = UnitSelection.SelectionEnd;
 bool& DiagPollingOn = UnitLinkData.DiagPollingOn;
 PressureUse& PressureMode = UnitLinkData.PressureMode;
 int& LastDecodedPid = UnitLinkData.LastDecodedPid;
-DashboardData UnitDashboard;
-LiveData UnitLive;
-int SimCounter = 0;
 
 void InitMainUnitGlobals()
 {
     UnitLinkData.Reset();
-    UnitSelection.Reset();
-    UnitDashboard.Reset();
-    UnitLive.Reset();
-    SimCounter = 0;
     delete AltPort;
     AltPort = new myComPort;
 }
 
 void FinalizeMainUnitGlobals()
 {
-    UnitDashboard.Clear();
     delete AltPort;   // closes the port if it is still open
     AltPort = nullptr;
     MobyPendingCommand.clear();

@@ -33,7 +33,7 @@ void TForm1::Button32Click(QObject*)
 void TForm1::HandleBoostGraphReply(const QByteArray& data)
 {
     if (!Form3) return;
-    const auto& PidValues = UnitDashboard.PidValues;
+    const auto& PidValues = Dashboard.PidValues;
     if (DashboardRow(ItemManifold).Answers(data)) {
         Form3->AddBoostGraphPoint(PidValues[ItemManifold], false);
         // The alarm counts in mbar of boost, as the graph shows it.

@@ -62,6 +62,8 @@ struct DashboardData {
     int LastRequestedPid = -1;                           // item of the last request sent
     int DiagLogHandle = -1;                              // the open log file, -1 when none
 
+    // Built in the start state.
+    DashboardData() { Reset(); }
     // The start state: codes and labels from the table, values 0, nothing
     // requested yet, no log file (an open one is not closed).
     void Reset();

@@ -15,8 +15,8 @@ void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
     // An acknowledgement is neither decoded nor followed by a request.
     if (token == ReplyToken::MobyAck) return;
 
-    DashboardData& d = UnitDashboard;
-    LiveData& live = UnitLive;
+    DashboardData& d = Dashboard;
+    LiveData& live = Live;
     const int item = DecodeDashboardReply(d, data);
     if (item >= 0) {
         LastDecodedPid = item;
@@ -35,7 +35,7 @@ void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
 
 void TForm1::RefreshDiagnostics()
 {
-    DashboardData& d = UnitDashboard;
+    DashboardData& d = Dashboard;
     if (Memo6->LineCount() > 300) Memo6->Clear();
 
     DashboardTicks ticked{};
@@ -90,19 +90,19 @@ void TForm1::btVisDiagClick(QObject*)
     } else {
         btVisDiag->setText(QStringLiteral("Activer visualisation"));
     }
-    ForgetPreviousSpeeds(UnitLive);
+    ForgetPreviousSpeeds(Live);
 }
 
 void TForm1::clbPidClick(QObject*)
 {
     const bool speedTicked = clbPid->Checked(ItemSpeed);
-    if (!speedTicked) ForgetPreviousSpeeds(UnitLive);
+    if (!speedTicked) ForgetPreviousSpeeds(Live);
     accTimer->SetEnabled(speedTicked);
 }
 
 void TForm1::cbLogDiagClick(QObject*)
 {
-    int& handle = UnitDashboard.DiagLogHandle;
+    int& handle = Dashboard.DiagLogHandle;
     if (handle != -1) {
         CloseDiagLog(handle);
         handle = -1;
@@ -119,8 +119,8 @@ void TForm1::cbLogDiagClick(QObject*)
 
 void TForm1::DiagLogFailed(const QString& path)
 {
-    CloseDiagLog(UnitDashboard.DiagLogHandle);
-    UnitDashboard.DiagLogHandle = -1;
+    CloseDiagLog(Dashboard.DiagLogHandle);
+    Dashboard.DiagLogHandle = -1;
     cbLogDiag->setChecked(false);
     vcl::ShowMessage(QStringLiteral("Erreur d'écriture dans le fichier d'enregistrement ") + path +
                      QStringLiteral(" : l'enregistrement est arrêté."));

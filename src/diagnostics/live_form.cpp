@@ -28,7 +28,7 @@ void TForm1::LockRealTimeControls(bool lock, QPushButton* owner)
 
 void TForm1::ToggleRealTimeMode(QPushButton* button, LiveMode mode, const QString& offCaption)
 {
-    if (UnitLive.RealTimeMode != mode) {
+    if (Live.RealTimeMode != mode) {
         LockRealTimeControls(true, button);
         button->setText(QStringLiteral("Stopper"));
         std::vector<int> items;
@@ -46,19 +46,19 @@ void TForm1::ToggleRealTimeMode(QPushButton* button, LiveMode mode, const QStrin
         for (int i : items) clbPid->SetChecked(i, true);
         if (mode == LiveMode::Conso) clbPid->SetChecked(ItemThrottle, rbRTdiesel->isChecked());
         settingPidTicks_ = false;
-        SetLiveMode(UnitLive, mode);
+        SetLiveMode(Live, mode);
         if (ObdOnline) btVisDiagClick(nullptr);
         return;
     }
     if (DiagPollingOn) btVisDiagClick(nullptr);
     LockRealTimeControls(false, button);
     button->setText(offCaption);
-    SetLiveMode(UnitLive, LiveMode::Null);
+    SetLiveMode(Live, LiveMode::Null);
 }
 
 void TForm1::StopDiagnostics()
 {
-    switch (UnitLive.RealTimeMode) {
+    switch (Live.RealTimeMode) {
     case LiveMode::Powa: Button15Click(nullptr); break;
     case LiveMode::Conso: Button16Click(nullptr); break;
     case LiveMode::Perfs: Button18Click(nullptr); break;
@@ -72,7 +72,7 @@ void TForm1::Button15Click(QObject*) { ToggleRealTimeMode(Button15, LiveMode::Po
 void TForm1::Button16Click(QObject*)
 {
     // Settings of 0 would divide by zero at every reply: refuse them up front.
-    if (UnitLive.RealTimeMode != LiveMode::Conso) {
+    if (Live.RealTimeMode != LiveMode::Conso) {
         const bool zero = rbRTdiesel->isChecked() ? EditToFloat(edRTsto) == 0 || EditToFloat(edRTrhoD) == 0
                                                   : EditToFloat(edRTrhoE) == 0;
         if (zero) {
@@ -88,7 +88,7 @@ void TForm1::Button18Click(QObject*) { ToggleRealTimeMode(Button18, LiveMode::Pe
 
 void TForm1::UpdateLivePower()
 {
-    const auto& PidValues = UnitDashboard.PidValues;
+    const auto& PidValues = Dashboard.PidValues;
     float load = rbRTCLV->isChecked() ? PidValues[ItemLoad] : PidValues[ItemThrottle];
     if (cbdebugm->isChecked()) load = PidValues[ItemSpeed];
     const int n = static_cast<int>(vcl::Trunc(PidValues[ItemRpm]));
@@ -98,7 +98,7 @@ void TForm1::UpdateLivePower()
 
 void TForm1::UpdateLiveConsumption()
 {
-    auto& PidValues = UnitDashboard.PidValues;
+    auto& PidValues = Dashboard.PidValues;
     if (cbdebugm->isChecked()) {
         PidValues[ItemShortTrim] = 0;
         PidValues[ItemManifold] = 100;
@@ -155,9 +155,9 @@ void TForm1::UpdatePerformanceTiming(int speed)
     }
     if (rb400m->isChecked()) s.distance = 400;
 
-    const PerfOutcome out = PerformanceStep(UnitLive, s, speed, vcl::Now());
+    const PerfOutcome out = PerformanceStep(Live, s, speed, vcl::Now());
     if (out.started && cbBeep->isChecked()) vcl::MessageBeep();
-    if (out.distanceShown) lbdist->setText(vcl::FloatToStr(UnitLive.PerfDistance));
+    if (out.distanceShown) lbdist->setText(vcl::FloatToStr(Live.PerfDistance));
     if (out.finished) {
         lbPerfV->setText(vcl::IntToStr(out.resultSpeed) + QStringLiteral("km/h"));
         lbPerfT->setText(PerfTimeText(out.elapsed));
@@ -168,7 +168,7 @@ void TForm1::UpdatePerformanceTiming(int speed)
 
 void TForm1::accTimerTimer(QObject*)
 {
-    const AccelerationReading r = AccelerationTick(UnitLive, UnitDashboard.PidValues[ItemSpeed], accTimer->interval());
+    const AccelerationReading r = AccelerationTick(Live, Dashboard.PidValues[ItemSpeed], accTimer->interval());
     if (!r.shown) return;
     lbAcc->setText(vcl::FloatToStr(r.value) + kAcceleration);
     if (r.newMaximum) lbMaxAcc->setText(vcl::FloatToStr(r.value) + kAcceleration);
@@ -176,6 +176,6 @@ void TForm1::accTimerTimer(QObject*)
 
 void TForm1::Button17Click(QObject*)
 {
-    ResetMaxAcceleration(UnitLive);
+    ResetMaxAcceleration(Live);
     lbMaxAcc->setText(QStringLiteral("0") + kAcceleration);
 }

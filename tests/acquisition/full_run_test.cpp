@@ -105,8 +105,8 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     Mouse(QEvent::MouseButtonRelease, to);
     const float selStart = static_cast<float>((from - 30) / static_cast<long double>(pxPerSecond));
     const float selEnd = static_cast<float>((to - 30) / static_cast<long double>(pxPerSecond));
-    EXPECT_FLOAT_EQ(SelectionStart, selStart);
-    EXPECT_FLOAT_EQ(SelectionEnd, selEnd);
+    EXPECT_FLOAT_EQ(form->Selection.SelectionStart, selStart);
+    EXPECT_FLOAT_EQ(form->Selection.SelectionEnd, selEnd);
     ASSERT_TRUE(form->btExp->isEnabled());
 
     dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("pleine_charge.txt")));

@@ -146,7 +146,7 @@ TEST_F(View, DragSelectsAWindowInTheDrawingsTimeBase)
 {
     TenSecondRun();
     Mouse(QEvent::MouseButtonPress, 67);
-    EXPECT_TRUE(Selecting);
+    EXPECT_TRUE(form->Selection.Selecting);
     EXPECT_FALSE(form->bvSelec->isHidden());
     EXPECT_FALSE(form->edSelec->isHidden());
     EXPECT_EQ(form->bvSelec->geometry(), QRect(209 + 67, 25, 1, 165));
@@ -155,10 +155,10 @@ TEST_F(View, DragSelectsAWindowInTheDrawingsTimeBase)
     Mouse(QEvent::MouseMove, 50);  // left of the start: unchanged
     EXPECT_EQ(form->bvSelec->width(), 73);
     Mouse(QEvent::MouseButtonRelease, 177);
-    EXPECT_FALSE(Selecting);
+    EXPECT_FALSE(form->Selection.Selecting);
     EXPECT_EQ(form->bvSelec->width(), 110);
-    EXPECT_FLOAT_EQ(SelectionStart, static_cast<float>(37 / static_cast<long double>(36.9f)));
-    EXPECT_FLOAT_EQ(SelectionEnd, static_cast<float>(147 / static_cast<long double>(36.9f)));
+    EXPECT_FLOAT_EQ(form->Selection.SelectionStart, static_cast<float>(37 / static_cast<long double>(36.9f)));
+    EXPECT_FLOAT_EQ(form->Selection.SelectionEnd, static_cast<float>(147 / static_cast<long double>(36.9f)));
     EXPECT_EQ(form->edSelec->text(), QStringLiteral("1,002s -> 3,983s"));
     EXPECT_TRUE(form->btExp->isEnabled());
     EXPECT_TRUE(form->btAffCourbe->isEnabled());
@@ -171,9 +171,9 @@ TEST_F(View, EmptyRunMapsWithOneSecondAndReversedDragKeepsTheBand)
     Mouse(QEvent::MouseMove, 250);
     Mouse(QEvent::MouseButtonRelease, 30);
     EXPECT_EQ(form->bvSelec->width(), 36);
-    EXPECT_FLOAT_EQ(SelectionStart, static_cast<float>(184 / 369.0L));
-    EXPECT_FLOAT_EQ(SelectionEnd, 0.0f);
-    EXPECT_LT(SelectionEnd, SelectionStart);
+    EXPECT_FLOAT_EQ(form->Selection.SelectionStart, static_cast<float>(184 / 369.0L));
+    EXPECT_FLOAT_EQ(form->Selection.SelectionEnd, 0.0f);
+    EXPECT_LT(form->Selection.SelectionEnd, form->Selection.SelectionStart);
     EXPECT_EQ(form->edSelec->text(), QStringLiteral("0,498s -> 0s"));
 }
 
@@ -181,8 +181,8 @@ class Export : public View {
 protected:
     void Select(float from, float to)
     {
-        SelectionStart = from;
-        SelectionEnd = to;
+        form->Selection.SelectionStart = from;
+        form->Selection.SelectionEnd = to;
     }
 };
 

@@ -126,7 +126,7 @@ TEST_F(DebugTools, SequenceRecordsThe39SampleRun)
     for (int n = 2; n <= 39; ++n) EXPECT_FLOAT_EQ(RunSamples[n - 1].Rpm, static_cast<float>(TickRpm(n))) << n;
     EXPECT_LT(RunSamples[0].Time, 0.01f);  // about 0 on the pass that starts the recording
     for (int i = 1; i < 39; ++i) EXPECT_GT(RunSamples[i].Time, RunSamples[i - 1].Time);
-    EXPECT_EQ(SimCounter, 1000000 + 40 * 10000000);
+    EXPECT_EQ(form->SimCounter, 1000000 + 40 * 10000000);
     EXPECT_EQ(form->edDebugSend->text(), QStringLiteral("410C4E38"));
     EXPECT_FALSE(RpmViewOn);
     EXPECT_FALSE(Acquiring);
@@ -185,7 +185,7 @@ TEST_F(DebugTools, StopThresholdEndsTheRunWhileTheTimerRunsOn)
     EXPECT_GT(RunSamples[0].Rpm, 2000.0f);
     for (int i = 0; i < RunSampleCount; ++i) EXPECT_LE(RunSamples[i].Rpm, 4000.0f);
     // The timer still ran its 40 ticks.
-    EXPECT_EQ(SimCounter, 1000000 + 40 * 10000000);
+    EXPECT_EQ(form->SimCounter, 1000000 + 40 * 10000000);
     EXPECT_EQ(Status().count(QStringLiteral("Arrêt d'acquisition")), 2);
 }
 

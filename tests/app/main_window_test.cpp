@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QCloseEvent>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 
 #include "app/main1.h"
@@ -98,14 +100,14 @@ TEST_F(MainWindowTest, DashboardListAndLabelsShowThePlainLabels)
     ASSERT_EQ(form->clbPid->count(), 16);
     const auto labels = form->PidLabelControls();
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(form->clbPid->item(i)->text(), UnitDashboard.PidLabels[i]);
+        EXPECT_EQ(form->clbPid->item(i)->text(), form->Dashboard.PidLabels[i]);
         EXPECT_FALSE(form->clbPid->Checked(i));
-        EXPECT_EQ(labels[i]->text(), UnitDashboard.PidLabels[i]);
-        EXPECT_EQ(labels[i]->objectName(), QStringLiteral("lb") + UnitDashboard.PidCodes[i]);
+        EXPECT_EQ(labels[i]->text(), form->Dashboard.PidLabels[i]);
+        EXPECT_EQ(labels[i]->objectName(), QStringLiteral("lb") + form->Dashboard.PidCodes[i]);
     }
-    EXPECT_EQ(UnitDashboard.PidCodes[0], QStringLiteral("0104"));
-    EXPECT_EQ(UnitDashboard.PidCodes[15], QStringLiteral("012F"));
-    EXPECT_EQ(UnitDashboard.PidLabels[1], QStringLiteral("T° liq. refr.(°C)"));
+    EXPECT_EQ(form->Dashboard.PidCodes[0], QStringLiteral("0104"));
+    EXPECT_EQ(form->Dashboard.PidCodes[15], QStringLiteral("012F"));
+    EXPECT_EQ(form->Dashboard.PidLabels[1], QStringLiteral("T° liq. refr.(°C)"));
     EXPECT_EQ(form->tbLisse->maximum(), 20);
 }
 
@@ -120,11 +122,91 @@ TEST_F(MainWindowTest, InitialUnitState)
     EXPECT_FALSE(ObdOnline);
     EXPECT_EQ(MaxTimeouts, 3);
     EXPECT_EQ(MaxUnexpectedReplies, 13);
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
-    EXPECT_EQ(UnitDashboard.LastRequestedPid, -1);
-    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->Dashboard.LastRequestedPid, -1);
+    EXPECT_EQ(form->Dashboard.DiagLogHandle, -1);
     EXPECT_EQ(RunSampleCount, 0);
     EXPECT_TRUE(ReplyBuffer.isEmpty());
+}
+
+// The dashboard, live read-out, run selection and reply simulator state of a
+// window as it is built: codes and labels from the table, nothing decoded,
+// requested or logged, no live mode, no timing, no selection, counter 0.
+static void ExpectStartState(const TForm1& f)
+{
+    const char* const codes[] = {"0104", "0105", "0106", "0107", "0108", "0109", "010A", "010B",
+                                 "010C", "010D", "010E", "010F", "0110", "0111", "012C", "012F"};
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(f.Dashboard.PidCodes[i], QString::fromLatin1(codes[i])) << i;
+        EXPECT_EQ(f.Dashboard.PidLabels[i], DashboardRow(static_cast<int>(i)).LabelText()) << i;
+        EXPECT_EQ(f.Dashboard.PidValues[i], 0.0f) << i;
+        EXPECT_EQ(f.PidLabelControls()[i]->text(), f.Dashboard.PidLabels[i]) << i;
+    }
+    EXPECT_EQ(f.Dashboard.LastRequestedPid, -1);
+    EXPECT_EQ(f.Dashboard.DiagLogHandle, -1);
+
+    const LiveData& live = f.Live;
+    EXPECT_EQ(live.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(live.PrevPerfSpeed, -1);
+    EXPECT_EQ(live.PrevAccSpeed, -1);
+    EXPECT_EQ(live.MaxAcceleration, 0.0f);
+    EXPECT_FALSE(live.PerfRunning);
+    EXPECT_EQ(live.PerfDistance, 0.0f);
+    for (vcl::TDateTime t : {live.PerfZeroTime, live.PerfStartTime, live.PerfPrevTime, live.PerfEndTime,
+                             live.PerfWaitPrevTime})
+        EXPECT_EQ(t, 0.0);
+
+    EXPECT_FALSE(f.Selection.Selecting);
+    EXPECT_EQ(f.Selection.SelectionStartX, 0);
+    EXPECT_EQ(f.Selection.SelectionStart, 0.0f);
+    EXPECT_EQ(f.Selection.SelectionEnd, 0.0f);
+    EXPECT_EQ(f.SimCounter, 0);
+}
+
+TEST_F(MainWindowTest, EachWindowStartsWithItsOwnDashboardLiveAndSelectionState)
+{
+    auto first = std::make_unique<TForm1>();
+    ExpectStartState(*first);
+
+    // The first window works: a speed decoded, the timing started, the
+    // acceleration read, a log opened, a window dragged and a drag begun.
+    first->HandleDashboardReply("410d00", ReplyToken::Answ);
+    first->Button18Click(first->Button18);
+    first->UpdatePerformanceTiming(20);
+    first->accTimerTimer(first->accTimer);
+    first->Dashboard.PidValues[ItemSpeed] = 36;
+    first->accTimerTimer(first->accTimer);
+    first->Dashboard.LastRequestedPid = 8;
+    first->cbLogDiag->click();
+    first->img1MouseDown(first->img1, 0, 0, 60, 40);
+    first->img1MouseUp(first->img1, 0, 0, 200, 40);
+    first->img1MouseDown(first->img1, 0, 0, 100, 40);
+    first->SimCounter = 1000000;
+    ASSERT_EQ(first->Live.RealTimeMode, LiveMode::Perfs);
+    ASSERT_TRUE(first->Live.PerfRunning);
+    ASSERT_EQ(first->Live.MaxAcceleration, 10.0f);
+    ASSERT_EQ(first->Live.PrevAccSpeed, 36);
+    const int log = first->Dashboard.DiagLogHandle;
+    ASSERT_NE(log, -1);
+    ASSERT_TRUE(first->Selection.Selecting);
+    ASSERT_EQ(first->Selection.SelectionStartX, 100);
+    ASSERT_GT(first->Selection.SelectionEnd, first->Selection.SelectionStart);
+
+    // A window built next starts afresh, and building it leaves the first as it was.
+    Create();
+    ExpectStartState(*form);
+    EXPECT_FALSE(form->cbLogDiag->isChecked());
+    EXPECT_EQ(first->Live.RealTimeMode, LiveMode::Perfs);
+    EXPECT_EQ(first->Dashboard.DiagLogHandle, log);
+    EXPECT_TRUE(first->Selection.Selecting);
+
+    // The log file goes with its window.
+    first.reset();
+    errno = 0;
+    EXPECT_EQ(::fcntl(log, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_TRUE(QFile::exists(folder.Path(QStringLiteral("logdiag1.log"))));
+    ExpectStartState(*form);
 }
 
 TEST_F(MainWindowTest, WithoutVehicleFileTheListIsEmpty)

@@ -641,15 +641,16 @@ TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
 {
     const int n = FullThrottlePull(RunSamples.data(), 2491, HandVehicle(), 30, 4, 8);
     RunSampleCount = n;
-    SelectionStart = 0;
-    SelectionEnd = 100;
+    form->Selection.SelectionStart = 0;
+    form->Selection.SelectionEnd = 100;
     form->Edit28->setText(folder.Path("jamais.txt"));
     form->btAffCourbeClick(form->btAffCourbe);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
     ASSERT_EQ(CurveStore.CurveCount, 1);
     const QString told = QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)");
     EXPECT_EQ(form->Memo5->LastLine(), told);
-    const QStringList all = RunTextLines(RunFileText(RunSamples.data(), n, SelectionStart, SelectionEnd));
+    const QStringList all =
+        RunTextLines(RunFileText(RunSamples.data(), n, form->Selection.SelectionStart, form->Selection.SelectionEnd));
     ASSERT_EQ(all.size(), 2491);
     QStringList kept;
     for (int i = 0; i < all.size(); i += 5) kept << all[i];
@@ -1151,8 +1152,8 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     const int n = StandardRun(5);
     std::copy(run, run + n, RunSamples.begin());
     RunSampleCount = n;
-    SelectionStart = 1.0f;
-    SelectionEnd = 6.0f;
+    form->Selection.SelectionStart = 1.0f;
+    form->Selection.SelectionEnd = 6.0f;
     form->Edit28->setText(folder.Path("jamais.txt"));  // the hand-over does not look at it
     form->btAffCourbeClick(form->btAffCourbe);
     EXPECT_TRUE(form->cbAcqGraph->isChecked());
@@ -1160,7 +1161,8 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     EXPECT_TRUE(Messages().isEmpty());
     ASSERT_EQ(CurveStore.CurveCount, 1);
     const QStringList expected =
-        RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd));
+        RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, form->Selection.SelectionStart,
+                                 form->Selection.SelectionEnd));
     ASSERT_GT(expected.size(), 50);
     EXPECT_EQ(form->Memo1->Lines(), expected.mid(0, expected.size() - 1));
     EXPECT_TRUE(CurveStore.CurveAvailable);
@@ -1183,8 +1185,8 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     EXPECT_EQ(form->Memo1->Lines(), expected.mid(0, expected.size() - 1));
 
     // An empty window hands over an empty text, which is refused.
-    SelectionStart = 7.0f;
-    SelectionEnd = 6.5f;
+    form->Selection.SelectionStart = 7.0f;
+    form->Selection.SelectionEnd = 6.5f;
     form->btAffCourbeClick(form->btAffCourbe);
     EXPECT_EQ(CurveStore.CurveCount, 3);
     ASSERT_EQ(Messages().size(), 1);

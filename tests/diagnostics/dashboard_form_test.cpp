@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <fcntl.h>
+
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
 #include "platform/encoding.h"
@@ -17,7 +19,7 @@ class Dashboard : public DiagWindow {};
 
 TEST_F(Dashboard, NothingTickedChangesTheCaptionRefreshesAndSendsNothing)
 {
-    UnitDashboard.PidValues[1] = -1;
+    form->Dashboard.PidValues[1] = -1;
     StartPolling();
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
     EXPECT_TRUE(Sent().isEmpty());
@@ -30,7 +32,7 @@ TEST_F(Dashboard, NothingTickedChangesTheCaptionRefreshesAndSendsNothing)
 TEST_F(Dashboard, TickedItemsAreRequestedInTurnAndEachReplyShown)
 {
     Tick({3, 8});
-    UnitDashboard.LastRequestedPid = 8;
+    form->Dashboard.LastRequestedPid = 8;
     StartPolling();
     Elm("41 07 8A \r\r>");
     Elm("41 0C 1A F8 \r\r>");
@@ -38,7 +40,7 @@ TEST_F(Dashboard, TickedItemsAreRequestedInTurnAndEachReplyShown)
     EXPECT_EQ(Sent(), (QStringList{Cmd("0107\r"), Cmd("010C\r"), Cmd("0107\r"), Cmd("010C\r")}));
     EXPECT_EQ(Label(8), QStringLiteral("Régime (tr/mn) : 1726"));
     EXPECT_EQ(Label(3), QStringLiteral("Richesse long terme 1-3 : 35456"));
-    EXPECT_EQ(UnitDashboard.LastRequestedPid, 8);
+    EXPECT_EQ(form->Dashboard.LastRequestedPid, 8);
     // The coolant reply of 39 shows N/A; a reply to an unticked item is decoded too.
     Elm("41 05 27 \r\r>");
     EXPECT_EQ(Label(1), QStringLiteral("T° liq. refr.(°C) : N/A"));
@@ -53,7 +55,7 @@ TEST_F(Dashboard, NoDataAndQuestionMarkMoveThePollingOn)
     Elm("?\r\r>");
     EXPECT_EQ(Sent().size(), 4);
     for (const QString& s : Sent()) EXPECT_EQ(s, Cmd("010D\r"));
-    EXPECT_EQ(UnitDashboard.PidValues[9], 50.0f);
+    EXPECT_EQ(form->Dashboard.PidValues[9], 50.0f);
     EXPECT_EQ(Label(9), QStringLiteral("Vitesse (km/h) : 50"));
     EXPECT_EQ(LastDecodedPid, -1);
 }
@@ -84,7 +86,7 @@ TEST_F(Dashboard, BadAlertSettingStopsThePassBeforeTheNextRequest)
     const int sent = Sent().size();
     EXPECT_THROW(form->HandleDashboardReply("410c1af8", ReplyToken::Answ), vcl::EConvertError);
     EXPECT_EQ(Sent().size(), sent);
-    EXPECT_EQ(UnitDashboard.PidValues[8], 1726.0f);
+    EXPECT_EQ(form->Dashboard.PidValues[8], 1726.0f);
 }
 
 TEST_F(Dashboard, AcknowledgementIsNeitherDecodedNorFollowed)
@@ -94,14 +96,14 @@ TEST_F(Dashboard, AcknowledgementIsNeitherDecodedNorFollowed)
     const int sent = Sent().size();
     form->HandleDashboardReply("410c1af8", ReplyToken::MobyAck);
     EXPECT_EQ(Sent().size(), sent);
-    EXPECT_EQ(UnitDashboard.PidValues[8], 0.0f);
+    EXPECT_EQ(form->Dashboard.PidValues[8], 0.0f);
 }
 
 TEST_F(Dashboard, NoDashboardStepWhilePollingIsOff)
 {
     Tick({8});
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(UnitDashboard.PidValues[8], 0.0f);
+    EXPECT_EQ(form->Dashboard.PidValues[8], 0.0f);
     EXPECT_TRUE(Sent().isEmpty());
 }
 
@@ -129,7 +131,7 @@ TEST_F(Dashboard, EstimatesFromLoadOrEngineSpeedReplies)
     StartPolling();
     Elm("41 04 80 \r\r>");          // load 50.196...%
     Elm("41 0C 2E E0 \r\r>");       // 3000 rpm
-    const long double load = UnitDashboard.PidValues[0];
+    const long double load = form->Dashboard.PidValues[0];
     const long double p = 80;
     EXPECT_EQ(Label(14), QStringLiteral("Commande EGR (%) : ") +
                              vcl::FloatToStr(p * load * 0.01L * 5000 / 3000));
@@ -152,7 +154,7 @@ TEST_F(Dashboard, LogFileLinesInOrderWithEstimatesAndItsNumbering)
     RunTable[1] = RunRecord{0, 1750, 0, 655, 0};
     RunTable[2] = RunRecord{0, 1800, 0, 0, 0};
     form->edRpmpmax->setText(QStringLiteral("1726"));
-    UnitDashboard.PidValues[0] = 100;
+    form->Dashboard.PidValues[0] = 100;
     Tick({8, 9, 14, 15});
     folder.Write(QStringLiteral("logdiag1.log"), "old");
     form->cbLogDiag->click();
@@ -177,12 +179,12 @@ TEST_F(Dashboard, LogFileLinesInOrderWithEstimatesAndItsNumbering)
 
     // Switching off closes the file; switching on again starts the next number.
     form->cbLogDiag->click();
-    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
+    EXPECT_EQ(form->Dashboard.DiagLogHandle, -1);
     Elm("41 0D 33 \r\r>");
     EXPECT_EQ(folder.Read(QStringLiteral("logdiag2.log")), expected);
     form->cbLogDiag->click();
     EXPECT_EQ(form->edSaveLogDiag->text(), folder.Path(QStringLiteral("logdiag3.log")));
-    EXPECT_NE(UnitDashboard.DiagLogHandle, -1);
+    EXPECT_NE(form->Dashboard.DiagLogHandle, -1);
 }
 
 TEST_F(Dashboard, LogFileThatCannotBeCreatedIsShownAndLoggingSwitchesOff)
@@ -190,7 +192,7 @@ TEST_F(Dashboard, LogFileThatCannotBeCreatedIsShownAndLoggingSwitchesOff)
     vcl::SetApplicationFolder(folder.Path(QStringLiteral("missing/")));
     form->cbLogDiag->click();
     EXPECT_FALSE(form->cbLogDiag->isChecked());
-    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
+    EXPECT_EQ(form->Dashboard.DiagLogHandle, -1);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("logdiag1.log")));
     Tick({8});
@@ -204,11 +206,11 @@ TEST_F(Dashboard, LogWriteFailureIsShownAndPollingGoesOn)
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
     Tick({8});
     form->cbLogDiag->setChecked(true);
-    UnitDashboard.DiagLogHandle = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(UnitDashboard.DiagLogHandle, 0);
+    form->Dashboard.DiagLogHandle = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(form->Dashboard.DiagLogHandle, 0);
     StartPolling();
     Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(UnitDashboard.DiagLogHandle, -1);
+    EXPECT_EQ(form->Dashboard.DiagLogHandle, -1);
     EXPECT_FALSE(form->cbLogDiag->isChecked());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("l'enregistrement est arrêté")));
@@ -232,14 +234,14 @@ TEST_F(Dashboard, SwitchingOffEndsTheGraphModeAndForgetsPreviousSpeeds)
     Tick({9});
     StartPolling();
     PressureMode = PressureUse::BoostGraph;
-    UnitLive.PrevPerfSpeed = 50;
-    UnitLive.PrevAccSpeed = 40;
+    form->Live.PrevPerfSpeed = 50;
+    form->Live.PrevAccSpeed = 40;
     form->btVisDiag->click();
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
     EXPECT_EQ(PressureMode, PressureUse::Nothing);
-    EXPECT_EQ(UnitLive.PrevPerfSpeed, -1);
-    EXPECT_EQ(UnitLive.PrevAccSpeed, -1);
+    EXPECT_EQ(form->Live.PrevPerfSpeed, -1);
+    EXPECT_EQ(form->Live.PrevAccSpeed, -1);
     // The link dropping stops the polling but keeps the caption.
     StartPolling();
     form->SetOnline(false);
@@ -253,8 +255,8 @@ TEST_F(Dashboard, TickingTheSpeedRunsTheAccelerationTimer)
     form->clbPid->SetChecked(9, true);
     EXPECT_TRUE(form->accTimer->Enabled());
     // The timer's period drives the read-out: 36 km/h gained in 50 ms.
-    UnitLive.PrevAccSpeed = 0;
-    UnitDashboard.PidValues[9] = 36;
+    form->Live.PrevAccSpeed = 0;
+    form->Dashboard.PidValues[9] = 36;
     QElapsedTimer waited;
     waited.start();
     while (form->lbAcc->text() == QStringLiteral("0m/s²") && waited.elapsed() < kSafetyNetMs) {
@@ -262,10 +264,10 @@ TEST_F(Dashboard, TickingTheSpeedRunsTheAccelerationTimer)
         QThread::msleep(5);
     }
     EXPECT_EQ(form->lbAcc->text(), QStringLiteral("200m/s²"));
-    UnitLive.PrevPerfSpeed = 30;
+    form->Live.PrevPerfSpeed = 30;
     form->clbPid->SetChecked(9, false);
     EXPECT_FALSE(form->accTimer->Enabled());
-    EXPECT_EQ(UnitLive.PrevPerfSpeed, -1);
+    EXPECT_EQ(form->Live.PrevPerfSpeed, -1);
 }
 
 TEST_F(Dashboard, ActivateButtonBringsTheTabToTheFront)

@@ -4,9 +4,6 @@
 #include "acquisition/acq_fixture.h"
 #include "diagnostics/graphealt.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 class DiagWindow : public AcqWindow {
 protected:
     CountingBeeper beeper;
@@ -23,9 +20,7 @@ protected:
     void TearDown() override
     {
         graph.reset();
-        AcqWindow::TearDown();
-        if (UnitDashboard.DiagLogHandle != -1) ::close(UnitDashboard.DiagLogHandle);
-        UnitDashboard.DiagLogHandle = -1;
+        AcqWindow::TearDown();   // the window closes a log file it holds open
     }
     // One complete ELM reply through the whole receive path.
     void Elm(const QByteArray& raw)

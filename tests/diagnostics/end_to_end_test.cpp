@@ -110,7 +110,7 @@ TEST_F(DashboardOverTheWire, Elm327LabelsLogAndPollingThroughNoData)
     ASSERT_EQ(form->PageControl1->currentWidget(), form->tsDiag);
     for (int i = 0; i < 14; ++i) form->clbPid->SetChecked(i, true);
     form->cbLogDiag->click();
-    ASSERT_NE(UnitDashboard.DiagLogHandle, -1);
+    ASSERT_NE(form->Dashboard.DiagLogHandle, -1);
     CountRequests();
     form->btVisDiag->click();
     ASSERT_TRUE(Rounds(2, 14));
@@ -138,7 +138,7 @@ TEST_F(DashboardOverTheWire, Elm327LabelsLogAndPollingThroughNoData)
         const auto m = line.match(QString::fromLatin1(l));
         ASSERT_TRUE(m.hasMatch()) << l.toStdString();
         codes << m.captured(1);
-        const auto& pidCodes = UnitDashboard.PidCodes;
+        const auto& pidCodes = form->Dashboard.PidCodes;
         const auto item = static_cast<size_t>(std::find(pidCodes.begin(), pidCodes.end(), m.captured(1)) - pidCodes.begin());
         ASSERT_LT(item, std::size(kPinned));
         EXPECT_TRUE(QString::fromUtf8(kPinned[item].label).endsWith(QStringLiteral(" : ") + m.captured(2))) << l.toStdString();
@@ -178,9 +178,9 @@ TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
     sim->SetRpmProfile([&goAt](double s) { return s < goAt ? 900.0 : std::min(6000.0, 900 + 1500 * (s - goAt)); });
     form->Button18->click();
     ASSERT_TRUE(DiagPollingOn);
-    ASSERT_TRUE(WaitUntil([] { return UnitLive.PrevPerfSpeed == 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->Live.PrevPerfSpeed == 0; }));
     goAt = sim->Seconds() + 0.3;
-    ASSERT_TRUE(WaitUntil([] { return UnitLive.RealTimeMode == LiveMode::Null; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->Live.RealTimeMode == LiveMode::Null; }));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
     // 1 to 100 km/h at 30 km/h per second: 3,3 s, within the reply spacing.
     const double shown = vcl::StrToFloat(form->lbPerfT->text().chopped(1));

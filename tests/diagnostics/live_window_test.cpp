@@ -28,7 +28,7 @@ TEST_F(LiveModes, SwitchingAModeOnLocksTheListAndPollsItsItems)
 {
     Tick({1, 4});
     form->Button15->click();
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Powa);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Powa);
     EXPECT_EQ(form->Button15->text(), QStringLiteral("Stopper"));
     EXPECT_TRUE(DiagPollingOn);
     for (int i = 0; i < 16; ++i) {
@@ -42,7 +42,7 @@ TEST_F(LiveModes, SwitchingAModeOnLocksTheListAndPollsItsItems)
     EXPECT_EQ(Sent(), QStringList{Cmd("0104\r")});
 
     form->Button15->click();
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->Button15->text(), QStringLiteral("Activer"));
     for (int i = 0; i < 16; ++i) {
@@ -66,7 +66,7 @@ TEST_P(ConsumptionItems, ModeTicksWhatItsFormulaReads)
     (c.diesel ? form->rbRTdiesel : form->rbRTess)->setChecked(true);
     (c.airFlow ? form->rbRTMAF : form->rbRTnoMAF)->setChecked(true);
     form->Button16->click();
-    ASSERT_EQ(UnitLive.RealTimeMode, LiveMode::Conso);
+    ASSERT_EQ(form->Live.RealTimeMode, LiveMode::Conso);
     for (int i = 0; i < 16; ++i) {
         const bool wanted = std::find(c.items.begin(), c.items.end(), i) != c.items.end();
         EXPECT_EQ(form->clbPid->Checked(i), wanted) << i;
@@ -85,7 +85,7 @@ TEST_F(LiveModes, ModeSwitchedOnOfflineStartsNoPolling)
 {
     form->SetOnline(false);
     form->Button18->click();
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Perfs);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Perfs);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_TRUE(form->clbPid->Checked(9));
     EXPECT_TRUE(Sent().isEmpty());
@@ -114,12 +114,12 @@ TEST_F(LiveModes, PowerAndTorqueAtTheCurrentLoad)
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("36,875"));
     EXPECT_EQ(form->lbCouple->text(), QStringLiteral("150"));
     form->cbdebugm->setChecked(true);
-    UnitDashboard.PidValues[9] = 50;
+    form->Dashboard.PidValues[9] = 50;
     Elm("41 0C 1A F8 \r\r>");
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
     // Without a curve the labels keep their text.
     CurveStore.CurveAvailable = false;
-    UnitDashboard.PidValues[9] = 10;
+    form->Dashboard.PidValues[9] = 10;
     Elm("41 0C 1A F8 \r\r>");
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
 }
@@ -144,13 +144,13 @@ TEST_F(LiveModes, ZeroConsumptionSettingsAreRefusedOrShownAndPollingGoesOn)
     form->rbRTess->setChecked(true);
     form->edRTrhoE->setText(QStringLiteral("0"));
     form->Button16->click();
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(DiagPollingOn);
 
     form->edRTrhoE->setText(QStringLiteral("700"));
     form->Button16->click();
-    ASSERT_EQ(UnitLive.RealTimeMode, LiveMode::Conso);
+    ASSERT_EQ(form->Live.RealTimeMode, LiveMode::Conso);
     form->edRTrhoE->setText(QStringLiteral("0"));
     const int sent = Sent().size();
     Elm("41 10 03 E8 \r\r>");
@@ -162,16 +162,16 @@ TEST_F(LiveModes, AccelerationReadOutAndItsMaximum)
 {
     form->accTimerTimer(form->accTimer);   // no previous speed yet
     EXPECT_EQ(form->lbAcc->text(), QStringLiteral("0m/s²"));
-    UnitDashboard.PidValues[9] = 36;
+    form->Dashboard.PidValues[9] = 36;
     form->accTimerTimer(form->accTimer);
     EXPECT_EQ(form->lbAcc->text(), QStringLiteral("10m/s²"));
     EXPECT_EQ(form->lbMaxAcc->text(), QStringLiteral("10m/s²"));
     form->Button17->click();
     EXPECT_EQ(form->lbMaxAcc->text(), QStringLiteral("0m/s²"));
-    EXPECT_EQ(UnitLive.MaxAcceleration, 0.0f);
-    UnitDashboard.PidValues[9] = 45;
+    EXPECT_EQ(form->Live.MaxAcceleration, 0.0f);
+    form->Dashboard.PidValues[9] = 45;
     form->accTimerTimer(form->accTimer);
-    UnitDashboard.PidValues[9] = 53;
+    form->Dashboard.PidValues[9] = 53;
     form->accTimerTimer(form->accTimer);
     EXPECT_EQ(form->lbAcc->text(), vcl::FloatToStr(static_cast<float>(8 / 3.6L)) + QStringLiteral("m/s²"));
     EXPECT_EQ(form->lbMaxAcc->text(), QStringLiteral("2,5m/s²"));
@@ -188,7 +188,7 @@ TEST_F(LiveModes, ZeroToHundredFromMidpointToMidpoint)
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("1,500s"));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
     EXPECT_EQ(beeper.count, 2);
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
 }
@@ -207,12 +207,12 @@ TEST_F(LiveModes, FirstReplyAfterResetStartsNothing)
 {
     form->Button18->click();
     Speeds({30, 40}, 250);
-    EXPECT_FALSE(UnitLive.PerfRunning);
+    EXPECT_FALSE(form->Live.PerfRunning);
     Speeds({0, 5}, 250);
-    EXPECT_TRUE(UnitLive.PerfRunning);
+    EXPECT_TRUE(form->Live.PerfRunning);
     Speed(50, 250);
     form->Button17->click();   // resets the previous speed; the measurement keeps running
-    EXPECT_TRUE(UnitLive.PerfRunning);
+    EXPECT_TRUE(form->Live.PerfRunning);
 }
 
 TEST_F(LiveModes, FourHundredMetresFromStandstill)
@@ -225,7 +225,7 @@ TEST_F(LiveModes, FourHundredMetresFromStandstill)
         EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("0s")) << i;
         Speed(72, 1000);
     }
-    EXPECT_FLOAT_EQ(UnitLive.PerfDistance, 415.0f);
+    EXPECT_FLOAT_EQ(form->Live.PerfDistance, 415.0f);
     EXPECT_EQ(form->lbdist->text(), QStringLiteral("415"));
     // From the middle of 0 and 36 to the middle of the last two replies.
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("21,000s"));
@@ -237,8 +237,8 @@ TEST_F(LiveModes, ThousandMetresResultSpeedIsTheTruncatedMean)
     form->rb1000m->setChecked(true);
     form->Button18->click();
     Speeds({0, 50}, 1000);
-    for (int i = 0; i < 200 && UnitLive.PerfRunning; ++i) Speed(i % 2 ? 101 : 100, 1000);
-    EXPECT_FALSE(UnitLive.PerfRunning);
+    for (int i = 0; i < 200 && form->Live.PerfRunning; ++i) Speed(i % 2 ? 101 : 100, 1000);
+    EXPECT_FALSE(form->Live.PerfRunning);
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
 }
 
@@ -259,9 +259,9 @@ TEST_F(LiveModes, EndBelowStartEndsAtTheNextReply)
     form->edA->setText(QStringLiteral("80"));
     form->Button18->click();
     Speeds({100, 110, 125}, 500);
-    EXPECT_TRUE(UnitLive.PerfRunning);
+    EXPECT_TRUE(form->Live.PerfRunning);
     Speed(130, 500);
-    EXPECT_FALSE(UnitLive.PerfRunning);
+    EXPECT_FALSE(form->Live.PerfRunning);
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("0,500s"));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("80km/h"));
 }
@@ -274,8 +274,8 @@ TEST_F(LiveModes, FlyingDistanceFromItsSpeed)
     form->Button18->click();
     Speeds({40, 45, 54}, 1000);   // start between 45 and 54
     Speeds({54, 54, 54, 54, 54, 54, 54}, 1000);   // 15 m per second
-    EXPECT_FALSE(UnitLive.PerfRunning);
-    EXPECT_FLOAT_EQ(UnitLive.PerfDistance, 105.0f);
+    EXPECT_FALSE(form->Live.PerfRunning);
+    EXPECT_FLOAT_EQ(form->Live.PerfDistance, 105.0f);
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("7,000s"));
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("54km/h"));
 }
@@ -284,9 +284,9 @@ TEST_F(LiveModes, SwitchingOffDuringAMeasurementAndOnAgainStartsAfresh)
 {
     form->Button18->click();
     Speeds({0, 0, 20}, 250);
-    ASSERT_TRUE(UnitLive.PerfRunning);
+    ASSERT_TRUE(form->Live.PerfRunning);
     form->Button18->click();
-    EXPECT_FALSE(UnitLive.PerfRunning);
+    EXPECT_FALSE(form->Live.PerfRunning);
     form->Button18->click();
     Speeds({50, 0, 10, 100}, 1000);
     EXPECT_EQ(form->lbPerfT->text(), QStringLiteral("1,500s"));

@@ -115,8 +115,8 @@ protected:
     // The whole run exported through its button: one line per sample.
     void ExpectRunExported(int samples)
     {
-        SelectionStart = -1;
-        SelectionEnd = 1e6f;
+        form->Selection.SelectionStart = -1;
+        form->Selection.SelectionEnd = 1e6f;
         dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
         form->btExpClick(nullptr);
         EXPECT_EQ(folder.Read(QStringLiteral("run.txt")).count("\r\n"), samples);
@@ -208,7 +208,7 @@ TEST_P(LostInterface, DashboardLiveModeAndBoostFeedStopAsTheirButtonsDo)
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(PressureMode, PressureUse::Nothing);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
     EXPECT_TRUE(form->Button15->isEnabled() && form->Button16->isEnabled());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
@@ -337,7 +337,7 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     EXPECT_FALSE(DiagPollingOn);
     EXPECT_EQ(PressureMode, PressureUse::Nothing);
-    EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
+    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
     EXPECT_LT(IdleCpuShare(), 0.5);
