@@ -14,10 +14,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -26,6 +23,7 @@
 #include "platform/inifile.h"
 #include "platform/save_lock.h"
 #include "platform/whole_file.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 using namespace vcl;
@@ -916,44 +914,7 @@ TEST_F(IniTest, AHeldLockIsWaitedForThenTaken)
 
 namespace {
 
-// Something that is not a regular file where a save or a read is asked for.
-struct SpecialKind {
-    const char* name;
-    // Makes it at path; false when this user cannot.
-    std::function<bool(const QString& path)> make;
-    const char* what;  // as the message says it
-};
-
-void PrintTo(const SpecialKind& k, std::ostream* os) { *os << k.name; }
-
-const SpecialKind kSpecialKinds[] = {
-    {"Fifo", [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0666) == 0; }, "un tube nommé"},
-    {"Device",
-     [](const QString& path) {
-         // Root makes a node of its own, like the null device's; anyone else
-         // points at the null device, which only root could replace.
-         if (geteuid() == 0)
-             return mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-         return symlink("/dev/null", QFile::encodeName(path).constData()) == 0;
-     },
-     "un périphérique"},
-    {"Socket",
-     [](const QString& path) {
-         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un addr{};
-         addr.sun_family = AF_UNIX;
-         const QByteArray native = QFile::encodeName(path);
-         if (fd < 0 || native.size() >= qsizetype(sizeof addr.sun_path)) return false;
-         memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
-         const bool made = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-         close(fd);
-         return made;
-     },
-     "une socket"},
-    {"Folder", [](const QString& path) { return QDir().mkdir(path); }, "un dossier"},
-};
-
-class SpecialTarget : public ::testing::TestWithParam<SpecialKind> {
+class SpecialTarget : public ::testing::TestWithParam<SpecialFileKind> {
 protected:
     TempProgramFolder folder;
 };
@@ -965,10 +926,8 @@ TEST_P(SpecialTarget, IsNeitherOpenedNorReplaced)
 {
     const QString path = folder.Path(QStringLiteral("cible.ini"));
     if (!GetParam().make(path)) GTEST_SKIP() << "cannot be made here";
-    struct stat before {};
-    ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &before), 0);
-    const QString refused = QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : ") +
-                            QString::fromUtf8(GetParam().what) + QStringLiteral(" porte ce nom.");
+    const NodeIdentity before = NodeOf(path);
+    const QString refused = NotRegularFileRefusal(path, GetParam());
 
     const ChildReport whole = RunInChild(folder.Path(QString()), false, [&] {
         SaveWholeFile(path, "[a]\r\nk=1\r\n");
@@ -993,14 +952,10 @@ TEST_P(SpecialTarget, IsNeitherOpenedNorReplaced)
     ASSERT_TRUE(read.finished) << "the read blocked";
     EXPECT_EQ(read.text.toStdString(), "");
 
-    struct stat after {};
-    ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_TRUE(NodeOf(path) == before);
     EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
               QStringList{QStringLiteral("cible.ini")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SpecialTarget, ::testing::ValuesIn(kSpecialKinds),
-                         [](const ::testing::TestParamInfo<SpecialKind>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialTarget, ::testing::ValuesIn(SpecialFileKinds()),
+                         [](const ::testing::TestParamInfo<SpecialFileKind>& i) { return std::string(i.param.name); });
