@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <functional>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,22 @@ protected:
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
+
+// One curve in the store, made over from..to rpm, then "Affecter au veh."
+// clicked as the user does and answered Yes.
+void LinkOneCurveAsTheUser(TForm1& f, ScriptedDialogs& d, const std::vector<double>& coefficients, float from = 0,
+                           float to = 0)
+{
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = static_cast<int>(coefficients.size());
+    CurveStore.CurveCoeffCounts[0] = CurveStore.CoeffCount;
+    for (size_t i = 0; i < coefficients.size(); ++i) CurveStore.CurveCoefficients[i][0] = coefficients[i];
+    CurveStore.CurveOwnRpmMin[0] = from;
+    CurveStore.CurveOwnRpmMax[0] = to;
+    d.yesNoAnswers = {true};
+    f.Button21->setEnabled(true);
+    ClickAsTheUser(f.Button21);
+}
 
 } // namespace
 
@@ -255,15 +272,7 @@ TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
          "Données non enregistrées : "},
         {"Export", [](TForm1& f, ScriptedDialogs&, const TempProgramFolder&) { ClickAsTheUser(f.Button22); },
          "Export refusé : "},
-        {"Link",
-         [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
-             CurveStore.CurveCount = 1;
-             CurveStore.CoeffCount = 1;
-             CurveStore.CurveCoeffCounts[0] = 1;
-             d.yesNoAnswers = {true};
-             f.Button21->setEnabled(true);
-             ClickAsTheUser(f.Button21);
-         },
+        {"Link", [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) { LinkOneCurveAsTheUser(f, d, {1}); },
          "Courbe non liée : "},
         {"Import",
          [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder& folder) {
@@ -815,16 +824,7 @@ const FailedWrite kFailedWrites[] = {
      },
      "vehicules.ini"},
     {"LinkACurve",
-     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
-         CurveStore.CurveCount = 1;
-         CurveStore.CoeffCount = 2;
-         CurveStore.CurveCoeffCounts[0] = 2;
-         CurveStore.CurveCoefficients[0][0] = 1.5;
-         CurveStore.CurveCoefficients[1][0] = 2.5;
-         d.yesNoAnswers = {true};
-         f.Button21->setEnabled(true);
-         ClickAsTheUser(f.Button21);
-     },
+     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) { LinkOneCurveAsTheUser(f, d, {1.5, 2.5}); },
      "vehicules.ini"},
     {"Delete",
      [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
@@ -1255,15 +1255,7 @@ TEST_P(HostileValue, IsRefusedBySaveAndExportWithItsCaption)
 TEST_P(HostileValue, NeverReachesTheFileThroughTheLink)
 {
     Prepare();
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = 1;
-    CurveStore.CurveCoeffCounts[0] = 1;
-    CurveStore.CurveCoefficients[0][0] = 77;
-    CurveStore.CurveOwnRpmMin[0] = 1500;
-    CurveStore.CurveOwnRpmMax[0] = 6500;
-    dialogs.yesNoAnswers = {true};
-    form->Button21->setEnabled(true);
-    ClickAsTheUser(form->Button21);
+    LinkOneCurveAsTheUser(*form, dialogs, {77}, 1500, 6500);
     EXPECT_TRUE(dialogs.messages.empty());
     QByteArray expected = WindowsFile();
     expected.replace("nbcoeff=3\r\nr0=1500\r\nrfin=6500\r\ncoeff0=-1,5E-6\r\n", "nbcoeff=1\r\nr0=1500\r\nrfin=6500\r\ncoeff0=77\r\n");
