@@ -137,19 +137,23 @@ bool ProcessHolds(const LockInfo& info, const struct stat& lock)
 Look Inspect(const QByteArray& native)
 {
     Look look;
+    const auto seen = [&look](Verdict verdict) {
+        look.verdict = verdict;
+        return look;
+    };
     if (::lstat(native.constData(), &look.st) != 0) {
         look.verdict = errno == ENOENT ? Verdict::Absent : Verdict::Failed;
         look.err = errno;
         return look;
     }
-    if (S_ISDIR(look.st.st_mode)) return look.verdict = Verdict::Folder, look;
-    if (!S_ISREG(look.st.st_mode)) return look.verdict = Verdict::Special, look;
+    if (S_ISDIR(look.st.st_mode)) return seen(Verdict::Folder);
+    if (!S_ISREG(look.st.st_mode)) return seen(Verdict::Special);
 
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ELOOP) return look.verdict = Verdict::Changed, look;
+        if (errno == ENOENT || errno == ELOOP) return seen(Verdict::Changed);
         // Unreadable: nothing tells who made it.
-        return look.verdict = Verdict::LeftBehind, look;
+        return seen(Verdict::LeftBehind);
     }
     struct stat opened {};
     QByteArray bytes(kLockBytes, Qt::Uninitialized);
@@ -159,21 +163,21 @@ Look Inspect(const QByteArray& native)
         while (n < 0 && errno == EINTR);
     }
     ::close(fd);
-    if (n < 0) return look.verdict = Verdict::Changed, look;
+    if (n < 0) return seen(Verdict::Changed);
     bytes.truncate(n);
 
     LockInfo info;
-    if (!ParseLock(bytes, info)) return look.verdict = Verdict::LeftBehind, look;
+    if (!ParseLock(bytes, info)) return seen(Verdict::LeftBehind);
     if (MadeElsewhere(info)) {
         const qint64 madeMs = qint64(look.st.st_mtim.tv_sec) * 1000 + look.st.st_mtim.tv_nsec / 1000000;
         const qint64 age = QDateTime::currentMSecsSinceEpoch() - madeMs;
-        if (std::llabs(age) > ForeignLockStaleMs) return look.verdict = Verdict::LeftBehind, look;
+        if (std::llabs(age) > ForeignLockStaleMs) return seen(Verdict::LeftBehind);
         look.machine = QString::fromUtf8(info.host);
-        return look.verdict = Verdict::HeldElsewhere, look;
+        return seen(Verdict::HeldElsewhere);
     }
     // Made before this machine last started: nothing of that time runs.
     if (!info.bootId.isEmpty() && info.bootId != QSysInfo::bootUniqueId())
-        return look.verdict = Verdict::LeftBehind, look;
+        return seen(Verdict::LeftBehind);
     look.verdict = ProcessHolds(info, look.st) ? Verdict::Held : Verdict::LeftBehind;
     return look;
 }
