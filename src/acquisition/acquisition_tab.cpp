@@ -176,13 +176,18 @@ void TForm1::img1MouseUp(QObject*, int, int, int X, int)
 
 void TForm1::btExpClick(QObject*)
 {
+    // An empty file would replace a run the user kept, for nothing.
+    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, Selection);
+    if (text.isEmpty()) {
+        vcl::ShowMessage(QStringLiteral("Aucun échantillon dans la fenêtre sélectionnée : rien n'est exporté."));
+        return;
+    }
     vcl::FileDialogRequest& dialog = SaveDialog1();
     dialog.initialDir = vcl::ApplicationFolder();
     const QString path = vcl::Dialogs().SaveFile(dialog);
     if (path.isEmpty()) return;
     dialog.fileName = path;
     StatusTrace(QStringLiteral("Démarrage de l'extraction."));
-    const QByteArray text = RunFileText(RunSamples.data(), RunSampleCount, Selection);
     try {
         vcl::SaveWholeFile(path, text);
     } catch (const vcl::EInOutError& e) {

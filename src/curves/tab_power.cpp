@@ -406,12 +406,6 @@ void TForm1::Button4Click(QObject*)
         vcl::ShowMessage(QStringLiteral("Aucune courbe à exporter."));
         return;
     }
-    vcl::FileDialogRequest& dialog = SaveDialog1();
-    dialog.fileName = SelectedVehicleName(StatusBar->PanelText(0)) + QStringLiteral(".csv");
-    const QString path = vcl::Dialogs().SaveFile(dialog);
-    if (path.isEmpty()) return;
-    dialog.fileName = path;
-
     // The range of the run last loaded; without a run text in the table, the
     // curves' common range.
     const int last = Memo1->LineCount() - 1;
@@ -419,6 +413,18 @@ void TForm1::Button4Click(QObject*)
     const int a = ExportRangeEnd(runInTable ? RunTable[0].Rpm : s.CurveRpmMin);
     const int b = ExportRangeEnd(runInTable ? RunTable[static_cast<size_t>(last)].Rpm : s.CurveRpmMax);
     const QStringList lines = CurveExportLines(CurveReaderNow(), s.CurveCount - 1, a, b);
+    // A range that ends below its start gives no line: an empty file would
+    // replace one the user kept, for nothing.
+    if (lines.isEmpty()) {
+        vcl::ShowMessage(QStringLiteral("Aucune ligne à exporter : la plage de régime de la courbe est vide."));
+        return;
+    }
+
+    vcl::FileDialogRequest& dialog = SaveDialog1();
+    dialog.fileName = SelectedVehicleName(StatusBar->PanelText(0)) + QStringLiteral(".csv");
+    const QString path = vcl::Dialogs().SaveFile(dialog);
+    if (path.isEmpty()) return;
+    dialog.fileName = path;
     Memo2->SetLines(lines);
     vcl::SaveWholeFile(path, CurveExportBytes(lines));
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/encoding.h"
@@ -124,7 +125,11 @@ QString NextDiagLogName(const QString& folder)
 {
     for (int n = 1;; ++n) {
         const QString path = folder + QStringLiteral("logdiag") + QString::number(n) + QStringLiteral(".log");
-        if (!vcl::FileExists(path)) return path;
+        // Whatever holds the name (a FIFO, a folder, a link to nowhere) takes
+        // the number; a name that cannot be looked at is left to the opening
+        // to tell why.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return path;
     }
 }
 

@@ -123,7 +123,8 @@ QString DiagTraceLine(const QString& code, vcl::TDateTime now, float value);
 QByteArray DiagLogLine(vcl::TDateTime now, const QString& code, const QString& valueText);
 
 // First free log file name in folder (with its trailing '/'): logdiag1.log,
-// logdiag2.log, ...
+// logdiag2.log, ... A name held by anything, a FIFO or a folder included, is
+// not free.
 QString NextDiagLogName(const QString& folder);
 
 // The log file: created new (never an existing file), each line written at

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/encoding.h"
+#include "platform/save_lock.h"
 #include "platform/whole_file.h"
 
 namespace vcl {
@@ -53,24 +55,40 @@ bool IsBlankByte(char c)
 
 QString Folded(const QString& name) { return name.trimmed().toCaseFolded(); }
 
-// Index of key's line among lines, or -1.
+// Index of key's line among lines, or -1: the first spelt exactly as asked,
+// else the first that differs only in letter case.
 int FindKey(const QStringList& lines, const QString& key)
 {
     const QString wanted = key.trimmed();
     QString k;
-    for (int i = 0; i < lines.size(); ++i)
-        if (IsKey(lines[i], &k, nullptr) && k.compare(wanted, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    int other = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!IsKey(lines[i], &k, nullptr)) continue;
+        if (k == wanted) return i;
+        if (other < 0 && k.compare(wanted, Qt::CaseInsensitive) == 0) other = i;
+    }
+    return other;
 }
 
-// Why a lock file could not be made where QLockFile gives no reason: a missing
-// folder, or a disk too full to hold the lock's few bytes.
-int LockFailure(const QString& folder)
+bool HasLineBreakOrNul(const QString& text)
 {
-    struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return errno;
-    if (fs.f_bavail == 0) return ENOSPC;
-    return EIO;
+    for (const QChar c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return true;
+    return false;
+}
+
+// Why section, key and value could not be read back as written; empty when they can.
+QString WriteProblem(const QString& section, const QString& key, const QString& value)
+{
+    if (HasLineBreakOrNul(section) || section.contains(QLatin1Char(']')))
+        return QStringLiteral("le nom de section contient un retour à la ligne, un caractère nul ou \"]\"");
+    const QString k = key.trimmed();
+    if (HasLineBreakOrNul(key) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
+        k.startsWith(QLatin1Char(';')))
+        return QStringLiteral("le nom de clé contient un retour à la ligne, un caractère nul ou \"=\", "
+                              "ou commence par \"[\" ou \";\"");
+    if (HasLineBreakOrNul(value)) return QStringLiteral("la valeur contient un retour à la ligne ou un caractère nul");
+    return QString();
 }
 
 } // namespace
@@ -80,21 +98,9 @@ void TIniFile::SetLockWait(int ms) { LockWait() = ms; }
 TIniFile::TIniFile(QString fileName, Access access) : fileName_(std::move(fileName)), access_(access)
 {
     if (access_ == ForUpdate) {
-        // Beside the file the save replaces, so two links to one file share it.
-        lock_ = std::make_unique<QLockFile>(SaveTargetPath(fileName_) + QStringLiteral(".lock"));
-        // A lock is stale only when the copy that took it has ended, however long it is held.
-        lock_->setStaleLockTime(0);
-        if (!lock_->tryLock(LockWait())) {
-            const QLockFile::LockError error = lock_->error();
-            lock_.reset();
-            if (error == QLockFile::LockFailedError)
-                throw EInOutError(QStringLiteral("Impossible d'écrire le fichier ") + fileName_ +
-                                  QStringLiteral(" : il est utilisé par une autre copie de Varlim. "
-                                                 "Réessayez quand elle aura fini."));
-            const QString folder = QFileInfo(SaveTargetPath(fileName_)).absolutePath();
-            throw EInOutError(FolderNotWritableMessage(fileName_, folder,
-                                                       error == QLockFile::PermissionError ? EACCES : LockFailure(folder)));
-        }
+        // Before the lock, which would be made beside a device's node.
+        RefuseSpecialFile(fileName_);
+        lock_ = std::make_unique<SaveLock>(fileName_, LockWait());
     }
     Load();
 }
@@ -105,12 +111,23 @@ void TIniFile::Load()
 {
     sections_.assign(1, Section());
     raw_.clear();
-    QFile f(fileName_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        // Rewriting a file that exists but could not be read would lose it.
-        if (access_ == ForUpdate && QFileInfo(fileName_).isDir()) throw EInOutError(WriteErrorMessage(fileName_, EISDIR));
-        if (access_ == ForUpdate && f.exists())
+    // Without waiting for a writer, should the name hold a FIFO; what it holds
+    // is looked at before anything is read.
+    const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        // Rewriting what exists but could not be read would lose it.
+        if (access_ == ForUpdate && fd >= 0) throw EInOutError(NotRegularFileMessage(fileName_, st.st_mode));
+        if (access_ == ForUpdate && QFileInfo::exists(fileName_))
             throw EInOutError(QStringLiteral("Impossible de lire le fichier ") + fileName_);
+        Reindex();
+        return;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (access_ == ForUpdate) throw EInOutError(QStringLiteral("Impossible de lire le fichier ") + fileName_);
         Reindex();
         return;
     }
@@ -160,21 +177,32 @@ void TIniFile::Split(const Section& s) const
 void TIniFile::Reindex()
 {
     index_.clear();
+    exact_.clear();
     index_.reserve(static_cast<qsizetype>(sections_.size()));
+    exact_.reserve(static_cast<qsizetype>(sections_.size()));
     QString name;
     for (int i = 1; i < static_cast<int>(sections_.size()); ++i) {
         IsSection(sections_[static_cast<size_t>(i)].header, &name);
         // The first section of a name is the one found.
         const QString folded = Folded(name);
         if (!index_.contains(folded)) index_.insert(folded, i);
+        if (!exact_.contains(name)) exact_.insert(name, i);
     }
+}
+
+int TIniFile::IndexOf(const QString& section) const
+{
+    const auto exact = exact_.constFind(section.trimmed());
+    if (exact != exact_.constEnd()) return *exact;
+    const auto folded = index_.constFind(Folded(section));
+    return folded == index_.constEnd() ? -1 : *folded;
 }
 
 const TIniFile::Section* TIniFile::Find(const QString& section) const
 {
-    const auto it = index_.constFind(Folded(section));
-    if (it == index_.constEnd()) return nullptr;
-    const Section& s = sections_[static_cast<size_t>(*it)];
+    const int i = IndexOf(section);
+    if (i < 0) return nullptr;
+    const Section& s = sections_[static_cast<size_t>(i)];
     Split(s);
     return &s;
 }
@@ -221,6 +249,12 @@ Extended TIniFile::ReadFloat(const QString& section, const QString& key, Extende
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    const QString problem = WriteProblem(section, key, value);
+    if (!problem.isEmpty())
+        throw EIniFileException(QStringLiteral("Impossible d'écrire la clé « ") + QuotedText(key) +
+                                QStringLiteral(" » de la section « ") + QuotedText(section) +
+                                QStringLiteral(" » dans le fichier ") + fileName_ + QStringLiteral(" : ") + problem +
+                                QLatin1Char('.'));
     Section* s = Find(section);
     if (!s) {
         Section added;
@@ -229,7 +263,9 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         added.lines << key.trimmed() + QLatin1Char('=') + value;
         Changed(added);
         sections_.push_back(std::move(added));
-        index_.insert(Folded(section), static_cast<int>(sections_.size()) - 1);
+        const int at = static_cast<int>(sections_.size()) - 1;
+        index_.insert(Folded(section), at);
+        exact_.insert(section.trimmed(), at);
         return;
     }
     const int k = FindKey(s->lines, key);
@@ -253,7 +289,15 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value) { WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0")); }
 void TIniFile::WriteFloat(const QString& section, const QString& key, Extended value) { WriteString(section, key, FloatToStr(value)); }
 
-bool TIniFile::SectionExists(const QString& section) const { return Find(section) != nullptr; }
+bool TIniFile::SectionExists(const QString& section) const { return IndexOf(section) >= 0; }
+
+QString TIniFile::SectionName(const QString& section) const
+{
+    const int i = IndexOf(section);
+    QString name;
+    if (i >= 0) IsSection(sections_[static_cast<size_t>(i)].header, &name);
+    return name;
+}
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
@@ -286,11 +330,11 @@ QStringList TIniFile::ReadSection(const QString& section) const
 
 void TIniFile::EraseSection(const QString& section)
 {
-    const auto it = index_.constFind(Folded(section));
-    if (it == index_.constEnd()) return;
+    const int i = IndexOf(section);
+    if (i < 0) return;
     if (written_) throw std::logic_error("TIniFile written to after UpdateFile");
     dirty_ = true;
-    sections_.erase(sections_.begin() + *it);
+    sections_.erase(sections_.begin() + i);
     Reindex();
 }
 

@@ -72,6 +72,26 @@ QString SaveTargetPath(const QString& path)
 
 QString WriteErrorMessage(const QString& path, int err) { return Start(path) + Reason(err) + QLatin1Char('.'); }
 
+QString WriteErrorReason(int err) { return Reason(err); }
+
+QString NotRegularFileMessage(const QString& path, unsigned mode)
+{
+    QString what;
+    if (S_ISDIR(mode)) what = QStringLiteral("un dossier");
+    else if (S_ISFIFO(mode)) what = QStringLiteral("un tube nommé");
+    else if (S_ISCHR(mode) || S_ISBLK(mode)) what = QStringLiteral("un périphérique");
+    else if (S_ISSOCK(mode)) what = QStringLiteral("une socket");
+    else what = QStringLiteral("un fichier spécial");
+    return Start(path) + what + QStringLiteral(" porte ce nom.");
+}
+
+void RefuseSpecialFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(SaveTargetPath(path)).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw EInOutError(NotRegularFileMessage(path, st.st_mode));
+}
+
 QString FolderNotWritableMessage(const QString& path, const QString& folder, int err)
 {
     if (err != EACCES && err != EPERM) return WriteErrorMessage(path, err);
@@ -89,7 +109,8 @@ void SaveWholeFile(const QString& path, const QByteArray& bytes)
     struct stat st {};
     const bool exists = ::stat(native.constData(), &st) == 0;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) throw EInOutError(WriteErrorMessage(path, EISDIR));
+        // Replacing a FIFO, device or socket by a file would break what uses it.
+        if (!S_ISREG(st.st_mode)) throw EInOutError(NotRegularFileMessage(path, st.st_mode));
         // No write bit at all is read-only, also for root, who writes through permissions.
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
             throw EInOutError(ReadOnlyFileMessage(path));

@@ -79,6 +79,46 @@ QString ExportNameProblem(const QString& name)
     return QString();
 }
 
+QString ProfileTextProblem(const QString& caption, const QString& text, int maxLength)
+{
+    const QString field = QStringLiteral("le champ « ") + caption + QStringLiteral(" » ");
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        return field + QStringLiteral("contient un retour à la ligne, que le fichier ne peut pas garder");
+    if (text.contains(QChar(0))) return field + QStringLiteral("contient un caractère nul, que le fichier ne peut pas garder");
+    // The first character the code page lacks, whole (a surrogate pair is one character).
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        if (vcl::FromAnsi(vcl::ToAnsi(c)) != c)
+            return field + QStringLiteral("contient « ") + c +
+                   QStringLiteral(" », un caractère que le fichier ne peut pas enregistrer");
+        i += n;
+    }
+    if (text.size() > maxLength)
+        return field + QStringLiteral("compte %1 caractères, plus que les %2 qu'il peut afficher").arg(text.size()).arg(maxLength);
+    return QString();
+}
+
+QString CaseTwin(const QString& name, const QStringList& namesInFile, const QStringList& listed)
+{
+    if (namesInFile.contains(name)) return QString();
+    for (const QStringList* names : {&namesInFile, &listed})
+        for (const QString& n : *names)
+            if (n != name && n.compare(name, Qt::CaseInsensitive) == 0) return n;
+    return QString();
+}
+
+QString CaseTwinProblem(const QString& twin)
+{
+    return QStringLiteral("le véhicule « ") + twin +
+           QStringLiteral(" » porte déjà ce nom, à la casse près. Chargez-le pour le modifier, ou choisissez un autre nom");
+}
+
+QStringList VehicleNamesInFile(const vcl::TIniFile& ini)
+{
+    return ini.ReadSections() + ini.ReadSection(QStringLiteral("liste"));
+}
+
 QString ProfileExportFileName(const QString& name) { return vcl::ApplicationFolder() + name + QStringLiteral(".ini"); }
 
 int StoredCurveColumn(const TCurveStore& store) { return std::clamp(store.CurveCount - 1, 0, CurveColumns - 1); }

@@ -42,6 +42,23 @@ void WriteVehicleProfile(vcl::TIniFile& ini, const QString& section, const Vehic
 QString VehicleNameProblem(const QString& name);
 // Why a vehicle name cannot name an export file beside the program; empty when it can.
 QString ExportNameProblem(const QString& name);
+
+// Why a profile text, shown in the field of that caption, could not be stored
+// and shown again whole: a line break or a NUL (which would open a line of
+// its own in the file), a character Windows-1252 lacks (which the file would
+// hold as "?"), or more characters than the field's edit holds (maxLength).
+// Empty when it can; else the end of a message ("le champ « Couple conique »
+// contient un retour à la ligne, ...").
+QString ProfileTextProblem(const QString& caption, const QString& text, int maxLength);
+
+// The vehicle that name would be taken for: a name of the file (a section or a
+// key of "liste") or of the list equal to it but for letter case, when the file
+// holds no name spelt exactly as name. Empty when there is none.
+QString CaseTwin(const QString& name, const QStringList& namesInFile, const QStringList& listed);
+// The end of the message refusing name for that twin.
+QString CaseTwinProblem(const QString& twin);
+// Every vehicle name the file holds: its sections and the keys of "liste".
+QStringList VehicleNamesInFile(const vcl::TIniFile& ini);
 // The export file of a vehicle: the program's folder, the name and ".ini".
 QString ProfileExportFileName(const QString& name);
 

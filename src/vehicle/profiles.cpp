@@ -21,6 +21,19 @@ QString SelectedVehicle(const QListWidget* list)
     return list->item(row)->text();
 }
 
+// What a refused save, export or import begins its message with.
+const QString kNotSaved = QStringLiteral("Données non enregistrées : ");
+const QString kExportRefused = QStringLiteral("Export refusé : ");
+const QString kImportRefused = QStringLiteral("Import refusé : ");
+
+QStringList ListItems(const QListWidget* list, int except = -1)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (i != except) out << list->item(i)->text();
+    return out;
+}
+
 // Checks the radio button for value and its partner for the opposite.
 void SetPair(QRadioButton* yes, QRadioButton* no, bool value)
 {
@@ -73,6 +86,34 @@ void TForm1::ShowProfile(const VehicleProfile& profile)
     SetPair(rbRTCLV, rbRTATP, profile.clv);
 }
 
+QString TForm1::ProfileFieldCaption(const QLineEdit* edit) const
+{
+    // Hidden fields: only an imported file can bring them a value.
+    if (edit == edRTmolD) return QStringLiteral("Masse molaire du gazole (g/mol, non affichée)");
+    if (edit == edRTmolE) return QStringLiteral("Masse molaire de l'essence (g/mol, non affichée)");
+    QString caption = edit->accessibleName();
+    if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+    caption = caption.trimmed();
+    // A gear's ratio and its speed share the gear's name; their group tells them apart.
+    const QWidget* group = edit->parentWidget();
+    if ((group == GroupBox1 && edit != edRcc) || group == GroupBox2)
+        caption = static_cast<const QGroupBox*>(group)->title() + QStringLiteral(" / ") + caption;
+    return caption;
+}
+
+QString TForm1::ProfileProblem(const VehicleProfile& profile, bool lengthOnly) const
+{
+    for (const ProfileEdit& e : ProfileEdits()) {
+        if (e.loadOnly) continue;
+        const QLineEdit* edit = this->*e.edit;
+        const QString& text = profile.*e.text;
+        if (lengthOnly && text.size() <= edit->maxLength()) continue;
+        const QString problem = ProfileTextProblem(ProfileFieldCaption(edit), text, edit->maxLength());
+        if (!problem.isEmpty()) return problem;
+    }
+    return QString();
+}
+
 void TForm1::TransferProfileField(vcl::TIniFile& ini, QLineEdit* edit, const QString& key, bool write)
 {
     const QString section = edVehName->text();
@@ -87,30 +128,46 @@ bool TForm1::SaveProfile(QObject* Sender)
     const bool isExport = Sender == Button22;
     const bool isImport = Sender == lbVeh;
     const QString name = edVehName->text();
+    const QString refused = isExport ? kExportRefused : isImport ? kImportRefused : kNotSaved;
 
     if (name.isEmpty()) {
         vcl::ShowMessage(QStringLiteral("Données non enregistrées, veuillez spécifier un nom de véhicule."));
         return false;
     }
-    // A name the profile file could not give back, or an export file name that
-    // would leave the program's folder, is refused before anything changes.
+    // A name or a field the profile file could not give back, or an export
+    // file name that would leave the program's folder, is refused before
+    // anything changes.
     QString problem = VehicleNameProblem(name);
     if (problem.isEmpty() && isExport) problem = ExportNameProblem(name);
+    const VehicleProfile profile = ProfileFromEdits();
+    if (problem.isEmpty()) {
+        problem = ProfileProblem(profile, false);
+        if (!problem.isEmpty()) problem = refused + problem + QLatin1Char('.');
+    }
     if (!problem.isEmpty()) {
         vcl::ShowMessage(problem);
         return false;
     }
+    // A name another vehicle has but for letter case would be written into
+    // that vehicle (the file's names ignore case), or give it a second name.
+    auto caseTwin = [&](const vcl::TIniFile& vehicles) {
+        const QString twin = CaseTwin(name, VehicleNamesInFile(vehicles), ListItems(lbVeh));
+        if (!twin.isEmpty()) vcl::ShowMessage(refused + CaseTwinProblem(twin) + QLatin1Char('.'));
+        return !twin.isEmpty();
+    };
 
     if (isExport) {
         const vcl::TIniFile vehicles(VehicleFileName());
+        if (caseTwin(vehicles)) return false;
         ReadStoredCurve(vehicles, name, CurveStore);
     }
 
     // The whole save lands in one write, or nothing does.
     vcl::TIniFile ini(isExport ? ProfileExportFileName(name) : VehicleFileName(), vcl::TIniFile::ForUpdate);
+    if (!isExport && caseTwin(ini)) return false;
     if (isExport) ini.WriteString(QStringLiteral("export"), QStringLiteral("nom"), name);
     else ini.WriteString(QStringLiteral("liste"), name, name);
-    WriteVehicleProfile(ini, name, ProfileFromEdits());
+    WriteVehicleProfile(ini, name, profile);
     if ((isExport || isImport) && CurveStore.CoeffCount != -1) WriteStoredCurve(ini, name, CurveStore);
     ini.UpdateFile();
 
@@ -132,7 +189,15 @@ void TForm1::Button7Click(QObject*)
     const QString item = SelectedVehicle(lbVeh);
     vcl::TIniFile ini(VehicleFileName(), vcl::TIniFile::ForUpdate);
     ini.DeleteKey(QStringLiteral("liste"), item);
-    ini.EraseSection(item);
+    // The section the name reads, unless it is spelt otherwise and another
+    // listed name reads it too: that vehicle keeps its profile.
+    const QString section = ini.SectionName(item);
+    bool shared = false;
+    if (section != item) {
+        const QStringList others = ini.ReadSection(QStringLiteral("liste")) + ListItems(lbVeh, lbVeh->currentRow());
+        for (const QString& other : others) shared = shared || other.compare(section, Qt::CaseInsensitive) == 0;
+    }
+    if (!shared) ini.EraseSection(item);
     ini.UpdateFile();
     delete lbVeh->takeItem(lbVeh->currentRow());
     // Nothing stays selected, so a second click cannot delete a neighbour.
@@ -143,21 +208,54 @@ void TForm1::lbVehClick(QObject* Sender)
 {
     const bool isImport = Sender == Button23;
     std::unique_ptr<vcl::TIniFile> ini;
+    QString name;
+    VehicleProfile profile = ProfileFromEdits();
     if (isImport) {
         OpenDialog1().fileName = QStringLiteral("*.ini");
         const QString path = ExecuteOpenDialog1();
         if (path.isEmpty()) return;
         ini = std::make_unique<vcl::TIniFile>(path);
-        edVehName->setText(ini->ReadString(QStringLiteral("export"), QStringLiteral("nom"), kErrorImport));
+        name = ini->ReadString(QStringLiteral("export"), QStringLiteral("nom"), kErrorImport);
+        if (name != kErrorImport) {
+            // Everything is checked before the window or the curves change: an
+            // import that cannot land whole changes nothing.
+            QString problem = VehicleNameProblem(name);
+            if (problem.isEmpty() && !ini->SectionExists(name))
+                problem = kImportRefused + QStringLiteral("le fichier ") + path + QStringLiteral(" ne contient pas la section [") +
+                          name + QStringLiteral("] du véhicule qu'il nomme.");
+            if (problem.isEmpty()) {
+                const QString twin = CaseTwin(name, VehicleNamesInFile(vcl::TIniFile(VehicleFileName())), ListItems(lbVeh));
+                if (!twin.isEmpty()) problem = kImportRefused + CaseTwinProblem(twin) + QLatin1Char('.');
+            }
+            // A key the file lacks takes what a new window shows, never what
+            // the vehicle shown now has: two vehicles are never merged.
+            profile = profileAtStart_;
+            ReadVehicleProfile(*ini, name, profile);
+            if (problem.isEmpty()) {
+                problem = ProfileProblem(profile, false);
+                if (!problem.isEmpty()) problem = kImportRefused + problem + QLatin1Char('.');
+            }
+            if (!problem.isEmpty()) {
+                vcl::ShowMessage(problem);
+                return;
+            }
+        } else {
+            ReadVehicleProfile(*ini, name, profile);
+        }
+        edVehName->setText(name);
         ReadStoredCurve(*ini, edVehName->text(), CurveStore);
     } else {
         ini = std::make_unique<vcl::TIniFile>(VehicleFileName());
-        edVehName->setText(SelectedVehicle(lbVeh));
+        name = SelectedVehicle(lbVeh);
+        ReadVehicleProfile(*ini, name, profile);
+        // A text longer than its edit would be cut there, then saved cut.
+        const QString problem = ProfileProblem(profile, true);
+        if (!problem.isEmpty()) {
+            vcl::ShowMessage(QStringLiteral("Chargement refusé : ") + problem + QLatin1Char('.'));
+            return;
+        }
+        edVehName->setText(name);
     }
-
-    const QString name = edVehName->text();
-    VehicleProfile profile = ProfileFromEdits();
-    ReadVehicleProfile(*ini, name, profile);
     ShowProfile(profile);
 
     if (isImport && name != kErrorImport) btWmodifsClick(lbVeh);
@@ -206,6 +304,12 @@ void TForm1::Button21Click(QObject*)
         return;
     }
     vcl::TIniFile ini(VehicleFileName(), vcl::TIniFile::ForUpdate);
+    // Linked under another spelling, the curve would go to another vehicle.
+    const QString twin = CaseTwin(name, VehicleNamesInFile(ini), ListItems(lbVeh));
+    if (!twin.isEmpty()) {
+        vcl::ShowMessage(QStringLiteral("Courbe non liée : ") + CaseTwinProblem(twin) + QLatin1Char('.'));
+        return;
+    }
     WriteStoredCurve(ini, name, CurveStore);
     ini.UpdateFile();
 }

@@ -165,6 +165,7 @@ void TForm1::BuildVehicleTab()
     }
 
     BuildConverterGroup();
+    profileAtStart_ = ProfileFromEdits();
 
     // Handlers, bound once the form defaults are in place.
     connect(btWmodifs, &QPushButton::clicked, this, [this] { btWmodifsClick(btWmodifs); });

@@ -7,6 +7,8 @@
 #include <QApplication>
 
 #include "acq_fixture.h"
+#include "support/fifo_guard.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -208,20 +210,75 @@ TEST_F(Export, WritesTheWindowRelativeToItsStart)
               (QStringList{QStringLiteral("Démarrage de l'extraction."), QStringLiteral("Extraction terminée.")}));
 }
 
-TEST_F(Export, ExistingFileIsReplacedAndEmptyWindowGivesEmptyFile)
+TEST_F(Export, ExistingFileIsReplaced)
 {
     RunSamples[0] = {1.0f, 1000};
     RunSampleCount = 1;
-    folder.Write(QStringLiteral("old.txt"), "previous content\r\n");
-    Select(2.0f, 1.0f);
+    folder.Write(QStringLiteral("old.txt"), "previous content that is longer\r\n");
+    Select(0.5f, 1.5f);
     dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("old.txt")));
     form->btExpClick(nullptr);
-    EXPECT_TRUE(vcl::FileExists(folder.Path(QStringLiteral("old.txt"))));
-    EXPECT_EQ(folder.Read(QStringLiteral("old.txt")), QByteArray());
+    EXPECT_EQ(folder.Read(QStringLiteral("old.txt")), QByteArray("0,5;1000\r\n"));
 }
+
+// A window without samples has nothing to write: no file is asked for, and a
+// run kept under any name stays as it was.
+TEST_F(Export, AWindowWithoutSamplesSaysSoAndWritesNothing)
+{
+    RunSamples[0] = {1.0f, 1000};
+    const struct {
+        const char* name;
+        int count;
+        float from, to;
+    } cases[] = {{"released to the left", 1, 2.0f, 1.0f}, {"after the run", 1, 3.0f, 4.0f}, {"no run", 0, 0.0f, 10.0f}};
+    folder.Write(QStringLiteral("old.txt"), "previous content\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        RunSampleCount = c.count;
+        Select(c.from, c.to);
+        const int lines = form->Memo5->LineCount();
+        dialogs.saveAnswers = {folder.Path(QStringLiteral("old.txt"))};
+        form->btExpClick(nullptr);
+        EXPECT_EQ(dialogs.MessageTexts(),
+                  QStringList{QStringLiteral("Aucun échantillon dans la fenêtre sélectionnée : rien n'est exporté.")});
+        EXPECT_TRUE(dialogs.saveRequests.empty());
+        EXPECT_EQ(form->Memo5->LineCount(), lines);
+        EXPECT_EQ(folder.Read(QStringLiteral("old.txt")), QByteArray("previous content\r\n"));
+    }
+}
+
+class ExportOnto : public Export, public ::testing::WithParamInterface<SpecialFileKind> {};
+
+// A FIFO, a device, a socket or a folder chosen as the run file: refused with
+// its name before anything is opened, never replaced, and the window goes on.
+TEST_P(ExportOnto, IsRefusedAndLeftAsItWas)
+{
+    const QString path = folder.Path(QStringLiteral("run.txt"));
+    if (!GetParam().make(path)) GTEST_SKIP() << "cannot be made here";
+    const NodeIdentity before = NodeOf(path);
+    RunSamples[0] = {1.0f, 1000};
+    RunSampleCount = 1;
+    Select(0.0f, 5.0f);
+    FifoGuard guard(path);
+    dialogs.saveAnswers.push_back(path);
+    form->btExpClick(nullptr);
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{NotRegularFileRefusal(path, GetParam())});
+    EXPECT_EQ(Status().last(), QStringLiteral("Démarrage de l'extraction."));
+    EXPECT_TRUE(NodeOf(path) == before);
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("run.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ExportOnto, ::testing::ValuesIn(SpecialFileKinds()),
+                         [](const ::testing::TestParamInfo<SpecialFileKind>& i) { return std::string(i.param.name); });
 
 TEST_F(Export, CancelDoesNothing)
 {
+    RunSamples[0] = {1.0f, 1000};
+    RunSampleCount = 1;
+    Select(0.0f, 5.0f);
     const int lines = form->Memo5->LineCount();
     form->btExpClick(nullptr);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);

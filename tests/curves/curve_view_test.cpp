@@ -5,7 +5,10 @@
 #include "curves/curve_draw.h"
 #include "curves/curve_export.h"
 #include "power_fixture.h"
+#include "support/click.h"
+#include "support/fifo_guard.h"
 #include "support/screenshot.h"
+#include "support/special_files.h"
 #include "curves/curve_data.h"
 
 namespace {
@@ -383,6 +386,67 @@ TEST_F(PowerTab, ExportOfAStoredCurveWithoutRunTextUsesItsRange)
                                              ";100\r\n1700;" + vcl::FloatToStr(1700 * 100 / 7021.0L).toLatin1() +
                                              ";100\r\n");
 }
+
+// A curve kept with a vehicle, its range from r0 to rfin, added with no run text.
+class StoredCurveExport : public PowerTab {
+protected:
+    void AddStored(int r0, int rfin)
+    {
+        folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=1\r\nr0=" + QByteArray::number(r0) + "\r\nrfin=" +
+                                          QByteArray::number(rfin) + "\r\ncoeff0=100\r\n");
+        form->edVehName->setText("Clio");
+        form->btGraphCClick(form->btVehSelec);
+        ASSERT_EQ(CurveStore.CurveCount, 1);
+        ASSERT_EQ(form->Memo1->LineCount(), 0);
+    }
+};
+
+// A run that ends below its start (a coast-down) gives no line: nothing is
+// asked for, written or put in the memo.
+TEST_F(PowerTab, ExportWithNothingToWriteSaysSo)
+{
+    QByteArray run;
+    for (int i = 0; i <= 20; ++i) run += vcl::FloatToStr(i * 0.1).toLatin1() + ";" + QByteArray::number(4500 - 60 * i) + "\r\n";
+    folder.Write("run.txt", run);
+    form->Edit28->setText(folder.Path("run.txt"));
+    form->tbLisse->setValue(3);
+    ClickAsTheUser(form->btGraphC);
+    ASSERT_EQ(CurveStore.CurveCount, 1) << Messages().join(" | ").toStdString();
+    folder.Write("gardé.csv", "ancien\r\n");
+    form->Memo2->SetLines({"x"});
+    dialogs.messages.clear();
+    dialogs.saveAnswers = {folder.Path("gardé.csv")};
+    form->Button4->click();
+    EXPECT_EQ(Messages(), QStringList{QString::fromUtf8("Aucune ligne à exporter : la plage de régime de la courbe est vide.")});
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_EQ(form->Memo2->Lines(), QStringList({"x"}));
+    EXPECT_EQ(folder.Read("gardé.csv"), QByteArray("ancien\r\n"));
+}
+
+class CurveExportOnto : public StoredCurveExport, public ::testing::WithParamInterface<SpecialFileKind> {};
+
+// A FIFO, a device, a socket or a folder chosen as the export: refused with its
+// name, never opened nor replaced.
+TEST_P(CurveExportOnto, IsRefusedAndLeftAsItWas)
+{
+    AddStored(1500, 1700);
+    const QString path = folder.Path("clio.csv");
+    if (!GetParam().make(path)) GTEST_SKIP() << "cannot be made here";
+    const NodeIdentity before = NodeOf(path);
+    FifoGuard guard(path);
+    dialogs.saveAnswers = {path};
+    try {
+        form->Button4Click(form->Button4);
+        ADD_FAILURE() << "no error";
+    } catch (const vcl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), NotRegularFileRefusal(path, GetParam()));
+    }
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_TRUE(NodeOf(path) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CurveExportOnto, ::testing::ValuesIn(SpecialFileKinds()),
+                         [](const ::testing::TestParamInfo<SpecialFileKind>& i) { return std::string(i.param.name); });
 
 TEST_F(PowerTab, DoubleClickHidesTheCoefficients)
 {

@@ -10,6 +10,8 @@
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
 #include "platform/encoding.h"
+#include "support/fifo_guard.h"
+#include "support/special_files.h"
 #include "support/wait_until.h"
 #include "curves/curve_data.h"
 
@@ -227,6 +229,31 @@ TEST_F(Dashboard, HiddenSaveWritesTheTraceToTheWorkingFolder)
     form->Button6Click(form->Button6);
     QDir::setCurrent(before);
     EXPECT_EQ(folder.Read(QStringLiteral("logdiag.txt")), QByteArray("Memo6\r\n010C>46000,5<1726\r\nT\xB0\r\n"));
+}
+
+// logdiag.txt that is a FIFO, a device, a socket or a folder: refused with
+// its name, never opened nor replaced.
+TEST_F(Dashboard, HiddenSaveOntoSomethingElseThanAFileIsRefused)
+{
+    const QString before = QDir::currentPath();
+    const QString path = folder.Path(QStringLiteral("logdiag.txt"));
+    for (const SpecialFileKind& kind : SpecialFileKinds()) {
+        SCOPED_TRACE(kind.name);
+        if (!kind.make(path)) continue;
+        const NodeIdentity node = NodeOf(path);
+        dialogs.messages.clear();
+        QDir::setCurrent(folder.Path(QString()));
+        const QString written = QDir::currentPath() + QStringLiteral("/logdiag.txt");
+        {
+            FifoGuard guard(path);
+            form->Button6Click(form->Button6);
+            EXPECT_FALSE(guard.Fired());
+        }
+        QDir::setCurrent(before);
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{NotRegularFileRefusal(written, kind)});
+        EXPECT_TRUE(NodeOf(path) == node);
+        if (!QDir().rmdir(path)) QFile::remove(path);
+    }
 }
 
 TEST_F(Dashboard, SwitchingOffEndsTheGraphModeAndForgetsPreviousSpeeds)

@@ -2,10 +2,13 @@
 // power estimates, captions, trace and log texts, log file numbering.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cctype>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "diagnostics/dashboard.h"
@@ -264,6 +267,23 @@ TEST(DiagLogFile, NumberingTakesTheFirstFreeName)
     EXPECT_EQ(NextDiagLogName(dir), dir + QStringLiteral("logdiag1.log"));
     folder.Write(QStringLiteral("logdiag1.log"), "x");
     EXPECT_EQ(NextDiagLogName(dir), dir + QStringLiteral("logdiag3.log"));
+}
+
+// A name held by anything but a file is not free either: a FIFO would block
+// the opening, a link to nowhere would lead elsewhere.
+TEST(DiagLogFile, NumberingSkipsWhateverHoldsAName)
+{
+    TempProgramFolder folder;
+    const QString dir = folder.Path(QString());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.Path(QStringLiteral("logdiag1.log"))).constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkdir(folder.Path(QStringLiteral("logdiag2.log"))));
+    ASSERT_EQ(::symlink("ailleurs/absent.log", QFile::encodeName(folder.Path(QStringLiteral("logdiag3.log"))).constData()), 0);
+    const QString path = NextDiagLogName(dir);
+    EXPECT_EQ(path, dir + QStringLiteral("logdiag4.log"));
+    const int h = OpenDiagLog(path);
+    EXPECT_GE(h, 0);
+    CloseDiagLog(h);
+    EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("ailleurs/absent.log"))));
 }
 
 TEST(DiagLogFile, LinesReachTheFileAtOnceAndAnExistingFileIsNeverReused)

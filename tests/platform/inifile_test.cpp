@@ -1,20 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <csignal>
+#include <ctime>
 #include <functional>
+#include <grp.h>
+#include <thread>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include "platform/encoding.h"
 #include "platform/inifile.h"
+#include "platform/save_lock.h"
 #include "platform/whole_file.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 
 using namespace vcl;
@@ -147,13 +156,108 @@ TEST_F(IniTest, CommentsBlankLinesAndDuplicateSectionsSurviveAWrite)
     folder.Write(QStringLiteral("vehicules.ini"), original);
     TIniFile ini(path, TIniFile::ForUpdate);
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b")}));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));  // the first wins
+    // Each spelling finds its own section; another spelling finds the first.
+    EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("2"));
     ini.WriteString(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("3"));
-    ini.EraseSection(QStringLiteral("a"));  // the first; the second is then the one found
+    ini.EraseSection(QStringLiteral("a"));  // the lower-case one; the other is then the one found
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("2"));
     ini.UpdateFile();
     EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")),
-              QByteArray("; fait sous Windows\r\n\r\n[A]\r\nk=2\r\n[b]\nx=1\rend\r\n"));
+              QByteArray("; fait sous Windows\r\n\r\n[A]\r\nk=2\r\nnew=3\r\n[b]\nx=1\rend\r\n"));
+}
+
+// A hand-edited file may hold names that differ only in letter case: the one
+// spelt as asked is taken, else the first of any spelling (the Windows rule).
+TEST_F(IniTest, TheExactSpellingOfASectionOrKeyComesFirst)
+{
+    const QByteArray original("[liste]\r\nClio=Clio\r\nCLIO=CLIO\r\n[CLIO]\r\nmasse=900\r\n[Clio]\r\nmasse=1050\r\nMASSE=7\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* sectionName;
+    };
+    const Case cases[] = {
+        {"Clio", "masse", "1050", "Clio"},
+        {"CLIO", "masse", "900", "CLIO"},
+        {"clio", "masse", "900", "CLIO"},   // no exact spelling: the first of any
+        {"Clio", "MASSE", "7", "Clio"},
+        {"Clio", "Masse", "1050", "Clio"},
+        {"liste", "CLIO", "CLIO", "liste"},
+        {"LISTE", "clio", "Clio", "liste"},
+        {"Golf", "masse", "absent", ""},
+    };
+    TIniFile ini(path, TIniFile::ForUpdate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.ReadString(QLatin1String(c.section), QLatin1String(c.key), QStringLiteral("absent")), QLatin1String(c.value));
+        EXPECT_EQ(ini.SectionName(QLatin1String(c.section)), QLatin1String(c.sectionName));
+    }
+    // Deleting one spelling leaves the other byte for byte.
+    ini.DeleteKey(QStringLiteral("liste"), QStringLiteral("CLIO"));
+    ini.EraseSection(QStringLiteral("CLIO"));
+    ini.WriteString(QStringLiteral("Clio"), QStringLiteral("masse"), QStringLiteral("1100"));
+    ini.UpdateFile();
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")),
+              QByteArray("[liste]\r\nClio=Clio\r\n[Clio]\r\nmasse=1100\r\nMASSE=7\r\n"));
+}
+
+// A line break or a NUL in a name or a value would open a line, section or key
+// of its own: the write is refused and nothing changes, in memory or on disk.
+TEST_F(IniTest, WhatCouldNotBeReadBackIsRefused)
+{
+    const QByteArray original("[liste]\r\nBeta=Beta\r\n[Beta]\r\ncouple conique=4,06\r\nmasse=1050\r\n");
+    folder.Write(QStringLiteral("vehicules.ini"), original);
+    struct Case {
+        const char* name;
+        QString section, key, value;
+        const char* problem;
+    };
+    const QString beta = QStringLiteral("Beta"), key = QStringLiteral("couple conique");
+    const char* breakOrNul = "la valeur contient un retour à la ligne ou un caractère nul";
+    const char* badSection = "le nom de section contient un retour à la ligne, un caractère nul ou \"]\"";
+    const char* badKey = "le nom de clé contient un retour à la ligne, un caractère nul ou \"=\", ou commence par \"[\" ou \";\"";
+    const Case cases[] = {
+        {"LF", beta, key, QStringLiteral("4,06\n[Gamma]\nmasse=1"), breakOrNul},
+        {"CR LF", beta, key, QStringLiteral("4,06\r\n[liste]\r\nX=X"), breakOrNul},
+        {"CR", beta, key, QStringLiteral("4,06\r[Gamma]"), breakOrNul},
+        {"NUL", beta, key, QString(QStringLiteral("4,06")) + QChar(0) + QStringLiteral("x"), breakOrNul},
+        {"section LF", QStringLiteral("Beta\n[liste]"), key, QStringLiteral("1"), badSection},
+        {"section ]", QStringLiteral("Be]ta"), key, QStringLiteral("1"), badSection},
+        {"key LF", beta, QStringLiteral("masse\n[Gamma]"), QStringLiteral("1"), badKey},
+        {"key =", beta, QStringLiteral("a=b"), QStringLiteral("1"), badKey},
+        {"key [", beta, QStringLiteral("[Gamma]"), QStringLiteral("1"), badKey},
+        {"key ;", beta, QStringLiteral(";note"), QStringLiteral("1"), badKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(beta, QStringLiteral("masse"), QStringLiteral("1100"));
+        try {
+            ini.WriteString(c.section, c.key, c.value);
+            ADD_FAILURE() << "no error";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.Message().toStdString(),
+                      (QStringLiteral("Impossible d'écrire la clé « ") + QuotedText(c.key) + QStringLiteral(" » de la section « ") +
+                       QuotedText(c.section) + QStringLiteral(" » dans le fichier ") + path + QStringLiteral(" : ") +
+                       QString::fromUtf8(c.problem) + QLatin1Char('.'))
+                          .toStdString());
+        }
+        EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("liste"), beta}));
+        EXPECT_EQ(ini.ReadString(beta, key, QString()), QStringLiteral("4,06"));
+        // The handler stops at the error: the object goes without UpdateFile.
+    }
+    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), original);
+
+    // A value may hold what a name may not: it reads back whole.
+    TIniFile ini(path, TIniFile::ForUpdate);
+    const QString odd = QStringLiteral("=[Gamma];x]");
+    ini.WriteString(beta, key, odd);
+    ini.UpdateFile();
+    EXPECT_EQ(TIniFile(path).ReadString(beta, key, QString()), odd);
+    EXPECT_EQ(TIniFile(path).ReadSections(), (QStringList{QStringLiteral("liste"), beta}));
 }
 
 TEST_F(IniTest, NothingReachesTheFileWithoutUpdateFile)
@@ -478,9 +582,11 @@ TEST_F(IniTest, ASecondCopyWaitsForTheLockThenReadsWhatTheFirstWrote)
             TIniFile second(path, TIniFile::ForUpdate);
             FAIL() << "the lock was not held";
         } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Impossible d'écrire le fichier ") + path +
-                                       QStringLiteral(" : il est utilisé par une autre copie de Varlim. "
-                                                      "Réessayez quand elle aura fini."));
+            EXPECT_EQ(e.Message().toStdString(),
+                      (QStringLiteral("Impossible d'écrire le fichier ") + path +
+                       QStringLiteral(" : il est utilisé par une autre copie de Varlim (verrou ") + path +
+                       QStringLiteral(".lock). Réessayez quand elle aura fini."))
+                          .toStdString());
         }
         first.UpdateFile();
         // Given back at the write: the next one goes at once and sees it.
@@ -490,25 +596,6 @@ TEST_F(IniTest, ASecondCopyWaitsForTheLockThenReadsWhatTheFirstWrote)
     TIniFile::SetLockWait(5000);
     EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("vehicules.ini")});
-}
-
-TEST_F(IniTest, TheLockOfACopyThatEndedIsTakenOver)
-{
-    folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
-    // The lock file a crashed copy leaves: its process number, name and host.
-    const pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    ASSERT_GT(gone, 0);
-    waitpid(gone, nullptr, 0);
-    folder.Write(QStringLiteral("vehicules.ini.lock"),
-                 QByteArray::number(gone) + "\nvarlim\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    TIniFile::SetLockWait(200);
-    TIniFile ini(path, TIniFile::ForUpdate);
-    TIniFile::SetLockWait(5000);
-    ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"));
-    ini.UpdateFile();
-    EXPECT_EQ(folder.Read(QStringLiteral("vehicules.ini")), QByteArray("[a]\r\nk=2\r\n"));
-    EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("vehicules.ini.lock"))));
 }
 
 TEST_F(IniTest, AnUnreadableFileIsNotRewritten)
@@ -530,3 +617,345 @@ TEST(SaveWholeFile, ReplacesWholeFile)
     EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("f.txt")});
 }
+
+namespace {
+
+// What a child process reported, or that it had to be killed because it blocked.
+struct ChildReport {
+    bool finished = false;
+    QString text;
+};
+
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+
+// Runs attempt in a child process and gives back its report (or the message of
+// the error it raised). With asUser, a test run as root runs it as an ordinary
+// user, for whom permissions hold; folder is given to that user first. A child
+// that blocks is killed after a generous time: the test then fails instead of
+// hanging.
+ChildReport RunInChild(const QString& folder, bool asUser, const std::function<QString()>& attempt)
+{
+    const bool drop = asUser && geteuid() == 0;
+    if (drop) {
+        QStringList entries{folder};
+        for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System))
+            entries << folder + QLatin1Char('/') + e;
+        for (const QString& e : entries) lchown(QFile::encodeName(e).constData(), kOrdinaryUser, kOrdinaryUser);
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        close(fds[0]);
+        if (drop && (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0)) _exit(3);
+        // A change of user hides the process's files in /proc from that user;
+        // a program the user starts has them shown.
+        if (drop) prctl(PR_SET_DUMPABLE, 1);
+        QString report;
+        try {
+            report = attempt();
+        } catch (const Exception& e) {
+            report = e.Message();
+        } catch (const std::exception& e) {
+            report = QStringLiteral("other error: ") + QString::fromUtf8(e.what());
+        }
+        const QByteArray bytes = report.toUtf8();
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(fds[1], bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n <= 0) break;
+            done += n;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildReport out;
+    QByteArray bytes;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        // Only a child that blocks takes this long.
+        if (poll(&p, 1, 120000) <= 0) break;
+        char buf[4096];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.finished = true;
+            break;
+        }
+        bytes.append(buf, n);
+    }
+    close(fds[0]);
+    if (!out.finished) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    out.finished = out.finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    out.text = QString::fromUtf8(bytes);
+    return out;
+}
+
+// The lock file QLockFile writes for process pid of a program named app on this machine.
+QByteArray LockOfThisMachine(qint64 pid, const QByteArray& app)
+{
+    return QByteArray::number(pid) + '\n' + app + '\n' + QSysInfo::machineHostName().toUtf8() + '\n' +
+           QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+}
+
+QByteArray ThisProgram() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8(); }
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+// A child of this child that lives until it ends, as a process the lock can
+// name; ready is written once it has done what it does first.
+pid_t StartCompanion(const std::function<void()>& first)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(fds[0]);
+        first();
+        write(fds[1], "r", 1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char c;
+    read(fds[0], &c, 1);
+    close(fds[0]);
+    return pid;
+}
+
+void SetAge(const QString& path, int seconds)
+{
+    const time_t then = time(nullptr) - seconds;
+    const utimbuf times{then, then};
+    utime(QFile::encodeName(path).constData(), &times);
+}
+
+// What a lock file left beside vehicules.ini does to the next save.
+struct LockCase {
+    const char* name;
+    // Leaves it there; runs in the child, as the user who saves.
+    std::function<void(const QString& folder, const QString& lock)> make;
+    // Empty when the lock is taken over and the save lands; else the message the save gives.
+    std::function<QString(const QString& path, const QString& lock)> refusal;
+    QString file = QStringLiteral("vehicules.ini");
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+QString CannotWrite(const QString& path) { return QStringLiteral("Impossible d'écrire le fichier ") + path + QStringLiteral(" : "); }
+
+QString InUse(const QString& path, const QString& lock, const QString& who)
+{
+    return CannotWrite(path) + QStringLiteral("il est utilisé par ") + who + QStringLiteral(" (verrou ") + lock +
+           QStringLiteral("). Réessayez quand elle aura fini.");
+}
+
+const LockCase kLockCases[] = {
+    {"Empty", [](const QString&, const QString& lock) { WriteFile(lock, QByteArray()); }, nullptr},
+    {"Garbage", [](const QString&, const QString& lock) { WriteFile(lock, "\x01\xff\xfe pas un verrou"); }, nullptr},
+    {"OfACopyThatEnded",
+     [](const QString&, const QString& lock) {
+         const pid_t gone = fork();
+         if (gone == 0) _exit(0);
+         waitpid(gone, nullptr, 0);
+         WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
+     },
+     nullptr},
+    {"OfALiveCopyThatDoesNotHoldIt",
+     [](const QString&, const QString& lock) {
+         // The same program, alive, as a new copy whose number a crashed one had.
+         WriteFile(lock, LockOfThisMachine(StartCompanion([] {}), ThisProgram()));
+     },
+     nullptr},
+    {"OfThisVeryCopy", [](const QString&, const QString& lock) { WriteFile(lock, LockOfThisMachine(getpid(), ThisProgram())); },
+     nullptr},
+    {"OfAnUnrelatedProgram",
+     [](const QString&, const QString& lock) {
+         const pid_t other = fork();
+         if (other == 0) {
+             prctl(PR_SET_PDEATHSIG, SIGKILL);
+             execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+             _exit(1);
+         }
+         WriteFile(lock, LockOfThisMachine(other, "Varlim"));
+     },
+     nullptr},
+    {"Unreadable",
+     [](const QString&, const QString& lock) {
+         WriteFile(lock, LockOfThisMachine(1, "Varlim"));
+         chmod(QFile::encodeName(lock).constData(), 0);
+     },
+     nullptr},
+    {"OfAnotherMachineJustMade",
+     [](const QString&, const QString& lock) { WriteFile(lock, "4242\nVarlim\nautre-pc\n"); },
+     [](const QString& path, const QString& lock) { return InUse(path, lock, QStringLiteral("une copie de Varlim sur la machine autre-pc")); }},
+    {"OfAnotherMachineLongAgo",
+     [](const QString&, const QString& lock) {
+         WriteFile(lock, "4242\nVarlim\nautre-pc\n");
+         SetAge(lock, ForeignLockStaleMs / 1000 + 50);
+     },
+     nullptr},
+    {"HeldByAnotherCopy",
+     [](const QString&, const QString& lock) {
+         const QString file = lock.chopped(5);  // the lock's name less ".lock"
+         StartCompanion([file] { new TIniFile(file, TIniFile::ForUpdate); });
+     },
+     [](const QString& path, const QString& lock) { return InUse(path, lock, QStringLiteral("une autre copie de Varlim")); }},
+    {"AFolder", [](const QString&, const QString& lock) { QDir().mkdir(lock); },
+     [](const QString& path, const QString& lock) {
+         return CannotWrite(path) + QStringLiteral("un dossier porte le nom de son verrou ") + lock +
+                QStringLiteral(". Supprimez ce dossier, puis réessayez.");
+     }},
+    {"AFifo", [](const QString&, const QString& lock) { mkfifo(QFile::encodeName(lock).constData(), 0644); },
+     [](const QString& path, const QString& lock) {
+         return CannotWrite(path) + QStringLiteral("son verrou ") + lock +
+                QStringLiteral(" n'est pas un fichier ordinaire. Supprimez-le, puis réessayez.");
+     }},
+    {"CannotBeRemoved",
+     [](const QString& folder, const QString& lock) {
+         WriteFile(lock, QByteArray());
+         chmod(QFile::encodeName(folder).constData(), 0555);
+     },
+     [](const QString& path, const QString& lock) {
+         return CannotWrite(path) + QStringLiteral("son verrou ") + lock +
+                QStringLiteral(", qu'aucune copie de Varlim ne tient, ne peut pas être supprimé (accès refusé). "
+                               "Supprimez-le, au besoin avec les droits de son propriétaire, puis réessayez.");
+     }},
+    {"FolderNotWritable", [](const QString& folder, const QString&) { chmod(QFile::encodeName(folder).constData(), 0555); },
+     [](const QString& path, const QString&) {
+         return CannotWrite(path) + QStringLiteral("le dossier ") + QFileInfo(path).absolutePath() +
+                QStringLiteral(" n'est pas accessible en écriture.");
+     }},
+    // An export name of 247 characters: the file's name fits, its lock's does not.
+    {"NameTooLong", [](const QString&, const QString&) {},
+     [](const QString& path, const QString& lock) {
+         return CannotWrite(path) + QStringLiteral("le nom de son verrou ") + lock + QStringLiteral(" est trop long.");
+     },
+     QString(247, QLatin1Char('e')) + QStringLiteral(".ini")},
+};
+
+class LockLeftBehind : public ::testing::TestWithParam<LockCase> {
+protected:
+    void TearDown() override { chmod(QFile::encodeName(folder.Path(QString())).constData(), 0700); }
+    TempProgramFolder folder;
+};
+
+} // namespace
+
+TEST_P(LockLeftBehind, IsTakenOverOnlyWhenNothingCanHoldIt)
+{
+    const LockCase& c = GetParam();
+    const QByteArray original("[a]\r\nk=1\r\n");
+    const QString path = folder.Path(c.file);
+    const QString lock = path + QStringLiteral(".lock");
+    const QString dir = QFileInfo(path).absolutePath();
+    folder.Write(c.file, original);
+    const ChildReport report = RunInChild(dir, true, [&] {
+        c.make(dir, lock);
+        TIniFile::SetLockWait(300);
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"));
+        ini.UpdateFile();
+        return QStringLiteral("saved");
+    });
+    chmod(QFile::encodeName(dir).constData(), 0700);
+    ASSERT_TRUE(report.finished) << "the save blocked or its process failed: " << report.text.toStdString();
+    if (!c.refusal) {
+        EXPECT_EQ(report.text.toStdString(), "saved");
+        EXPECT_EQ(folder.Read(c.file), QByteArray("[a]\r\nk=2\r\n"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System), QStringList{c.file});
+        return;
+    }
+    EXPECT_EQ(report.text.toStdString(), c.refusal(path, lock).toStdString());
+    EXPECT_EQ(folder.Read(c.file), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockLeftBehind, ::testing::ValuesIn(kLockCases),
+                         [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
+
+// A copy that really holds the lock is waited for: once it gives it back, the
+// waiting save goes on, whatever the age of its lock.
+TEST_F(IniTest, AHeldLockIsWaitedForThenTaken)
+{
+    folder.Write(QStringLiteral("vehicules.ini"), "[a]\r\nk=1\r\n");
+    const ChildReport report = RunInChild(folder.Path(QString()), false, [&] {
+        int go[2];
+        if (pipe(go) != 0) return QStringLiteral("no pipe");
+        const pid_t holder = StartCompanion([&] {
+            auto* held = new TIniFile(path, TIniFile::ForUpdate);
+            held->WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("first"));
+            SetAge(path + QStringLiteral(".lock"), ForeignLockStaleMs / 1000 + 50);
+            // Gives its lock back once the other copy waits.
+            std::thread([held, fd = go[0]] {
+                char ch;
+                read(fd, &ch, 1);
+                usleep(400000);
+                held->UpdateFile();
+            }).detach();
+        });
+        TIniFile::SetLockWait(600000);
+        write(go[1], "g", 1);
+        TIniFile ini(path, TIniFile::ForUpdate);
+        const QString seen = ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString());
+        kill(holder, SIGKILL);
+        return seen;
+    });
+    ASSERT_TRUE(report.finished) << report.text.toStdString();
+    EXPECT_EQ(report.text.toStdString(), "first");
+}
+
+namespace {
+
+class SpecialTarget : public ::testing::TestWithParam<SpecialFileKind> {
+protected:
+    TempProgramFolder folder;
+};
+
+} // namespace
+
+// Nothing is opened or replaced, and nothing blocks: root included.
+TEST_P(SpecialTarget, IsNeitherOpenedNorReplaced)
+{
+    const QString path = folder.Path(QStringLiteral("cible.ini"));
+    if (!GetParam().make(path)) GTEST_SKIP() << "cannot be made here";
+    const NodeIdentity before = NodeOf(path);
+    const QString refused = NotRegularFileRefusal(path, GetParam());
+
+    const ChildReport whole = RunInChild(folder.Path(QString()), false, [&] {
+        SaveWholeFile(path, "[a]\r\nk=1\r\n");
+        return QStringLiteral("written");
+    });
+    ASSERT_TRUE(whole.finished) << "the save blocked";
+    EXPECT_EQ(whole.text.toStdString(), refused.toStdString());
+
+    const ChildReport update = RunInChild(folder.Path(QString()), false, [&] {
+        TIniFile ini(path, TIniFile::ForUpdate);
+        ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("1"));
+        ini.UpdateFile();
+        return QStringLiteral("written");
+    });
+    ASSERT_TRUE(update.finished) << "the save blocked";
+    EXPECT_EQ(update.text.toStdString(), refused.toStdString());
+
+    // Read, it holds nothing.
+    const ChildReport read = RunInChild(folder.Path(QString()), false, [&] {
+        return TIniFile(path).ReadSections().join(QLatin1Char(','));
+    });
+    ASSERT_TRUE(read.finished) << "the read blocked";
+    EXPECT_EQ(read.text.toStdString(), "");
+
+    EXPECT_TRUE(NodeOf(path) == before);
+    EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("cible.ini")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialTarget, ::testing::ValuesIn(SpecialFileKinds()),
+                         [](const ::testing::TestParamInfo<SpecialFileKind>& i) { return std::string(i.param.name); });

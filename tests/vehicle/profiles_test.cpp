@@ -2,15 +2,19 @@
 // French Windows machine, save, load, delete, export, import, selection, link.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <functional>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 #include "app/main1.h"
 #include "app/open_dialog.h"
@@ -19,6 +23,7 @@
 #include "platform/encoding.h"
 #include "platform/whole_file.h"
 #include "support/click.h"
+#include "support/fifo_guard.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
@@ -93,6 +98,22 @@ protected:
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
+
+// One curve in the store, made over from..to rpm, then "Affecter au veh."
+// clicked as the user does and answered Yes.
+void LinkOneCurveAsTheUser(TForm1& f, ScriptedDialogs& d, const std::vector<double>& coefficients, float from = 0,
+                           float to = 0)
+{
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = static_cast<int>(coefficients.size());
+    CurveStore.CurveCoeffCounts[0] = CurveStore.CoeffCount;
+    for (size_t i = 0; i < coefficients.size(); ++i) CurveStore.CurveCoefficients[i][0] = coefficients[i];
+    CurveStore.CurveOwnRpmMin[0] = from;
+    CurveStore.CurveOwnRpmMax[0] = to;
+    d.yesNoAnswers = {true};
+    f.Button21->setEnabled(true);
+    ClickAsTheUser(f.Button21);
+}
 
 } // namespace
 
@@ -225,22 +246,133 @@ TEST_F(Profiles, NamesTheProfileFileCannotGiveBackAreRefused)
     }
 }
 
-TEST_F(Profiles, SavingTwiceAddsOneItemAndLetterCaseMakesANewItemOnly)
+TEST_F(Profiles, SavingTwiceAddsOneItem)
 {
     Open(WindowsFile());
     form->edVehName->setText("Clio");
     form->btWmodifsClick(form->btWmodifs);
     form->btWmodifsClick(form->btWmodifs);
     EXPECT_EQ(Items().count("Clio"), 1);
+    EXPECT_EQ(Items().size(), 2);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
 
+// A name another vehicle has but for letter case would be written into that
+// vehicle (the file's names ignore case): every command that writes under the
+// name refuses it, names the vehicle, and changes nothing.
+TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&, ScriptedDialogs&, const TempProgramFolder&)> act;
+        const char* refused;  // the message's beginning
+    };
+    const Case cases[] = {
+        {"Save", [](TForm1& f, ScriptedDialogs&, const TempProgramFolder&) { ClickAsTheUser(f.btWmodifs); },
+         "Données non enregistrées : "},
+        {"Export", [](TForm1& f, ScriptedDialogs&, const TempProgramFolder&) { ClickAsTheUser(f.Button22); },
+         "Export refusé : "},
+        {"Link", [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) { LinkOneCurveAsTheUser(f, d, {1}); },
+         "Courbe non liée : "},
+        {"Import",
+         [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder& folder) {
+             folder.Write("clio-maj.ini", "[export]\r\nnom=CLIO\r\n[CLIO]\r\nmasse=1\r\n");
+             d.openAnswers = {folder.Path("clio-maj.ini")};
+             ClickAsTheUser(f.Button23);
+         },
+         "Import refusé : "},
+    };
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click(QString::fromUtf8("Citroën C2"));
     form->edVehName->setText("CLIO");
-    form->btWmodifsClick(form->btWmodifs);
-    EXPECT_EQ(Items().count("CLIO"), 1);
-    EXPECT_EQ(Items().size(), 3);
-    // Same section and list key for the file.
-    const QString text = vcl::FromAnsi(Ini());
-    EXPECT_EQ(text.count("[Clio]", Qt::CaseInsensitive), 1);
-    EXPECT_TRUE(text.contains("\r\nClio=CLIO\r\n"));
+    const VehicleProfile shown = form->ProfileFromEdits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        c.act(*form, dialogs, folder);
+        EXPECT_EQ(dialogs.MessageTexts(),
+                  QStringList{QString::fromUtf8(c.refused) +
+                              QString::fromUtf8("le véhicule « Clio » porte déjà ce nom, à la casse près. "
+                                                "Chargez-le pour le modifier, ou choisissez un autre nom.")});
+        EXPECT_EQ(Ini(), original);
+        EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+        EXPECT_FALSE(Exists("CLIO.ini"));
+        EXPECT_EQ(form->edVehName->text(), "CLIO");
+        EXPECT_EQ(form->edTemp->text(), shown.temperature);
+    }
+    // The same name with its own spelling is that vehicle.
+    dialogs.messages.clear();
+    form->edVehName->setText("Clio");
+    ClickAsTheUser(form->btWmodifs);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains("\r\n[Clio]\r\ncouple conique=4\r\n"));
+}
+
+// A file edited by hand may hold two vehicles whose names differ only in
+// letter case: both are listed, each loads, saves and is deleted as its own.
+TEST_F(Profiles, TwoSectionsDifferingInCaseStayTwoVehicles)
+{
+    QString clio = ClioSection();
+    QString upper = clio;
+    upper.replace("[Clio]", "[CLIO]").replace("masse=1050", "masse=820").replace("t°=18", "t°=31");
+    upper = upper.left(upper.indexOf("nbcoeff"));
+    const QString head = QString::fromUtf8("[liste]\r\nClio=Clio\r\nCLIO=CLIO\r\n");
+    const QByteArray original = vcl::ToAnsi(head + clio + upper);
+    Open(original);
+    EXPECT_EQ(Items(), QStringList({"CLIO", "Clio"}));
+    Click("CLIO");
+    EXPECT_EQ(form->edMasse->text(), "820");
+    Click("Clio");
+    EXPECT_EQ(form->edMasse->text(), "1050");
+    EXPECT_EQ(form->edTemp->text(), "18");
+
+    form->edMasse->setText("1060");
+    ClickAsTheUser(form->btWmodifs);
+    QString saved = clio;
+    saved.replace("masse=1050", "masse=1060");
+    EXPECT_EQ(Ini(), vcl::ToAnsi(head + saved + upper));
+    // The curve linked to one goes to that one.
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = 1;
+    CurveStore.CurveCoeffCounts[0] = 1;
+    CurveStore.CurveCoefficients[0][0] = 99;
+    CurveStore.CurveOwnRpmMin[0] = 1000;
+    CurveStore.CurveOwnRpmMax[0] = 2000;
+    form->edVehName->setText("CLIO");
+    dialogs.yesNoAnswers = {true};
+    form->Button21Click(form->Button21);
+    const QString linked = upper + "nbcoeff=1\r\nr0=1000\r\nrfin=2000\r\ncoeff0=99\r\n";
+    EXPECT_EQ(Ini(), vcl::ToAnsi(head + saved + linked));
+
+    // Deleting one leaves the other byte for byte.
+    Click("CLIO");
+    dialogs.yesNoAnswers = {true};
+    form->Button7Click(form->Button7);
+    EXPECT_EQ(Items(), QStringList({"Clio"}));
+    EXPECT_EQ(Ini(), vcl::ToAnsi(QString::fromUtf8("[liste]\r\nClio=Clio\r\n") + saved));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Two listed names that read one section (a hand-edited list): deleting one
+// leaves the other its profile.
+TEST_F(Profiles, DeletingANameLeavesTheSectionAnotherListedNameReads)
+{
+    const QString clio = ClioSection();
+    const QByteArray original = vcl::ToAnsi(QString::fromUtf8("[liste]\r\nClio=Clio\r\nCLIO=CLIO\r\n") + clio);
+    Open(original);
+    Click("CLIO");
+    EXPECT_EQ(form->edMasse->text(), "1050");
+    dialogs.yesNoAnswers = {true};
+    form->Button7Click(form->Button7);
+    EXPECT_EQ(Items(), QStringList({"Clio"}));
+    EXPECT_EQ(Ini(), vcl::ToAnsi(QString::fromUtf8("[liste]\r\nClio=Clio\r\n") + clio));
+    // The last name of it takes its section along.
+    Click("Clio");
+    dialogs.yesNoAnswers = {true};
+    form->Button7Click(form->Button7);
+    EXPECT_EQ(Ini(), QByteArray("[liste]\r\n"));
 }
 
 TEST_F(Profiles, PlainSaveKeepsTheStoredCurve)
@@ -692,16 +824,7 @@ const FailedWrite kFailedWrites[] = {
      },
      "vehicules.ini"},
     {"LinkACurve",
-     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
-         CurveStore.CurveCount = 1;
-         CurveStore.CoeffCount = 2;
-         CurveStore.CurveCoeffCounts[0] = 2;
-         CurveStore.CurveCoefficients[0][0] = 1.5;
-         CurveStore.CurveCoefficients[1][0] = 2.5;
-         d.yesNoAnswers = {true};
-         f.Button21->setEnabled(true);
-         ClickAsTheUser(f.Button21);
-     },
+     [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) { LinkOneCurveAsTheUser(f, d, {1.5, 2.5}); },
      "vehicules.ini"},
     {"Delete",
      [](TForm1& f, ScriptedDialogs& d, const TempProgramFolder&) {
@@ -1055,4 +1178,304 @@ TEST_F(Profiles, ConstantsReadEachEditIntoItsPlace)
     EXPECT_EQ(RoadLoadConstants.SaeFactor, want.SaeFactor);
     // 1.18 * 990 / (1013 - 25) * sqrt(303 / 298) - 0.18
     EXPECT_NEAR(RoadLoadConstants.SaeFactor, 1.18 * 990 / 988 * std::sqrt(303.0 / 298) - 0.18, 1e-6);
+}
+
+namespace {
+
+// A text no vehicle file can hold whole, typed or pasted into one field.
+struct HostileField {
+    const char* name;
+    QLineEdit* TForm1::*edit;
+    QString value;
+    const char* caption;  // as the window shows it
+    const char* problem;  // what the message says of it
+};
+
+void PrintTo(const HostileField& h, std::ostream* os) { *os << h.name; }
+
+const char* const kLineBreak = "contient un retour à la ligne, que le fichier ne peut pas garder";
+
+const HostileField kHostileFields[] = {
+    {"LF", &TForm1::edRcc, QStringLiteral("4,06\n[Gamma]\nmasse=1"), "Couple conique", kLineBreak},
+    {"CrLf", &TForm1::edR1, QStringLiteral("3,73\r\n[liste]\r\nGamma=Gamma"), "Rapports de boite / Première", kLineBreak},
+    {"CR", &TForm1::edRv2, QStringLiteral("13,35\r[Gamma]"), "Vitesse à 1000tr (km/h) / Seconde", kLineBreak},
+    {"Nul", &TForm1::edTemp, QStringLiteral("18") + QChar(0) + QStringLiteral("5"), "Température extérieure (°C)",
+     "contient un caractère nul, que le fichier ne peut pas garder"},
+    {"Cyrillic", &TForm1::edMasse, QString::fromUtf8("1100 Ж"), "Masse à vide (kg)",
+     "contient « Ж », un caractère que le fichier ne peut pas enregistrer"},
+    {"Emoji", &TForm1::edCyl, QString::fromUtf8("1390 \U0001F697"), "Cylindrée (cm^3)",
+     "contient « \U0001F697 », un caractère que le fichier ne peut pas enregistrer"},
+};
+
+class HostileValue : public Profiles, public ::testing::WithParamInterface<HostileField> {
+protected:
+    // Clio loaded, the hostile text in its field, the export file of Clio made before.
+    void Prepare()
+    {
+        Open(WindowsFile());
+        Click("Clio");
+        folder.Write("Clio.ini", "[export]\r\nnom=Clio\r\n");
+        (form.get()->*GetParam().edit)->setText(GetParam().value);
+        ASSERT_EQ((form.get()->*GetParam().edit)->text(), GetParam().value);
+    }
+    QString Refused(const char* command) const
+    {
+        return QString::fromUtf8(command) + QString::fromUtf8("le champ « ") + QString::fromUtf8(GetParam().caption) +
+               QString::fromUtf8(" » ") + QString::fromUtf8(GetParam().problem) + QLatin1Char('.');
+    }
+};
+
+} // namespace
+
+TEST_P(HostileValue, IsRefusedBySaveAndExportWithItsCaption)
+{
+    Prepare();
+    ClickAsTheUser(form->btWmodifs);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{Refused("Données non enregistrées : ")});
+    EXPECT_EQ(Ini(), WindowsFile());
+
+    // Under a new name too: nothing listed, nothing written.
+    dialogs.messages.clear();
+    form->edVehName->setText("Gamma");
+    ClickAsTheUser(form->btWmodifs);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{Refused("Données non enregistrées : ")});
+    EXPECT_EQ(Ini(), WindowsFile());
+    EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+
+    dialogs.messages.clear();
+    form->edVehName->setText("Clio");
+    ClickAsTheUser(form->Button22);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{Refused("Export refusé : ")});
+    EXPECT_EQ(folder.Read("Clio.ini"), QByteArray("[export]\r\nnom=Clio\r\n"));
+    EXPECT_EQ(Ini(), WindowsFile());
+}
+
+// The link writes the curve alone: a field it does not write cannot stop it,
+// and it reaches the file nowhere.
+TEST_P(HostileValue, NeverReachesTheFileThroughTheLink)
+{
+    Prepare();
+    LinkOneCurveAsTheUser(*form, dialogs, {77}, 1500, 6500);
+    EXPECT_TRUE(dialogs.messages.empty());
+    QByteArray expected = WindowsFile();
+    expected.replace("nbcoeff=3\r\nr0=1500\r\nrfin=6500\r\ncoeff0=-1,5E-6\r\n", "nbcoeff=1\r\nr0=1500\r\nrfin=6500\r\ncoeff0=77\r\n");
+    EXPECT_EQ(Ini(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, HostileValue, ::testing::ValuesIn(kHostileFields),
+                         [](const ::testing::TestParamInfo<HostileField>& i) { return std::string(i.param.name); });
+
+// A line break pasted from the clipboard, as the user does it.
+TEST_F(Profiles, APastedLineBreakIsRefused)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    QGuiApplication::clipboard()->setText(QStringLiteral("4,06\n[Gamma]\nmasse=1"));
+    if (QGuiApplication::clipboard()->text().isEmpty()) GTEST_SKIP() << "no clipboard on this platform";
+    form->edRcc->selectAll();
+    form->edRcc->paste();
+    ASSERT_EQ(form->edRcc->text(), QStringLiteral("4,06\n[Gamma]\nmasse=1"));
+    ClickAsTheUser(form->btWmodifs);
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{QString::fromUtf8("Données non enregistrées : le champ « Couple conique » ") +
+                          QString::fromUtf8(kLineBreak) + QLatin1Char('.')});
+    EXPECT_EQ(Ini(), WindowsFile());
+}
+
+// Imported values the window could not show whole, or the file not hold.
+TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        QByteArray value;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"Nul", QByteArray("1300\0x", 6),
+         QString::fromUtf8("le champ « Masse à vide (kg) » contient un caractère nul, que le fichier ne peut pas garder")},
+        {"TooLong", QByteArray(40000, '9'),
+         QString::fromUtf8("le champ « Masse à vide (kg) » compte 40000 caractères, plus que les 32767 qu'il peut afficher")},
+    };
+    Open(WindowsFile());
+    Click("Clio");
+    const VehicleProfile shown = form->ProfileFromEdits();
+    const TCurveStore store = CurveStore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        folder.Write("escort.ini", "[export]\r\nnom=Escort\r\n[Escort]\r\nmasse=" + c.value + "\r\nnbcoeff=1\r\ncoeff0=5\r\n");
+        dialogs.openAnswers = {folder.Path("escort.ini")};
+        ClickAsTheUser(form->Button23);
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Import refusé : ") + c.problem + QLatin1Char('.')});
+        EXPECT_EQ(Ini(), WindowsFile());
+        EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+        EXPECT_EQ(form->edVehName->text(), "Clio");
+        EXPECT_EQ(form->ProfileFromEdits().masse, shown.masse);
+        EXPECT_EQ(form->ProfileFromEdits().temperature, shown.temperature);
+        EXPECT_EQ(CurveStore.CoeffCount, store.CoeffCount);
+    }
+}
+
+// A long text round-trips whole: saved, loaded, exported and imported back.
+TEST_F(Profiles, ALongFieldRoundTripsWhole)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    QString longText;
+    while (longText.size() < 5000) longText += QString::fromUtf8("Trajet d'essai €, ");
+    longText += QStringLiteral("fin");
+    form->edRTrempl->setText(longText);
+    ASSERT_EQ(form->edRTrempl->text(), longText);
+    form->edVehName->setText("Longue");
+    ClickAsTheUser(form->btWmodifs);
+    ClickAsTheUser(form->Button22);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Exporté avec succès")});
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith(QString::fromUtf8("\r\ntxrempl=") + longText +
+                                              "\r\nmolD=150\r\nmolE=120\r\ndiesel=0\r\nmaf=1\r\nclv=0\r\n"));
+    Click("Clio");
+    Click("Longue");
+    EXPECT_EQ(form->edRTrempl->text(), longText);
+    dialogs.yesNoAnswers = {true};
+    form->Button7Click(form->Button7);
+    Click("Clio");
+    dialogs.openAnswers = {folder.Path("Longue.ini")};
+    form->lbVehClick(form->Button23);
+    EXPECT_EQ(form->edRTrempl->text(), longText);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(QString::fromUtf8("\r\ntxrempl=") + longText + "\r\n"));
+}
+
+// A file that names a vehicle it does not hold never overwrites the vehicle
+// of that name with what the window shows.
+TEST_F(Profiles, AnImportWithoutTheSectionItNamesIsRefused)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    const VehicleProfile shown = form->ProfileFromEdits();
+    CurveStore.CurveCount = 1;
+    CurveStore.CoeffCount = 4;
+    CurveStore.CurveRpmMin = 1234;
+    const TCurveStore store = CurveStore;
+    const QString k2 = form->lbK2->text();
+    for (const char* named : {"Escort", "Clio"}) {
+        SCOPED_TRACE(named);
+        dialogs.messages.clear();
+        folder.Write("partiel.ini", QByteArray("[export]\r\nnom=") + named + "\r\n[Autre]\r\nmasse=1\r\n");
+        dialogs.openAnswers = {folder.Path("partiel.ini")};
+        ClickAsTheUser(form->Button23);
+        EXPECT_EQ(dialogs.MessageTexts(),
+                  QStringList{QString::fromUtf8("Import refusé : le fichier ") + folder.Path("partiel.ini") +
+                              QString::fromUtf8(" ne contient pas la section [") + QLatin1String(named) +
+                              QString::fromUtf8("] du véhicule qu'il nomme.")});
+        EXPECT_EQ(Ini(), WindowsFile());
+        EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
+        EXPECT_EQ(form->edVehName->text(), "Clio");
+        const VehicleProfile now = form->ProfileFromEdits();
+        for (const ProfileTextField& f : ProfileTextFields()) EXPECT_EQ(now.*f.text, shown.*f.text) << f.key.toStdString();
+        EXPECT_EQ(now.diesel, shown.diesel);
+        EXPECT_EQ(now.clv, shown.clv);
+        EXPECT_EQ(CurveStore.CoeffCount, store.CoeffCount);
+        EXPECT_EQ(CurveStore.CurveRpmMin, store.CurveRpmMin);
+        EXPECT_EQ(form->lbK2->text(), k2);
+    }
+}
+
+// A key the imported section lacks takes what a newly started window shows,
+// never the value of the vehicle shown: two vehicles are never merged.
+TEST_F(Profiles, AnImportedSectionWithMissingKeysTakesTheWindowsFirstValues)
+{
+    Open(WindowsFile());
+    const VehicleProfile atStart = form->ProfileFromEdits();
+    Click("Clio");
+    folder.Write("escort.ini", "[export]\r\nnom=Escort\r\n[Escort]\r\nmasse=1300\r\nmaf=0\r\n");
+    dialogs.openAnswers = {folder.Path("escort.ini")};
+    ClickAsTheUser(form->Button23);
+    EXPECT_TRUE(dialogs.messages.empty());
+    VehicleProfile expected = atStart;
+    expected.masse = "1300";
+    expected.diesel = true;  // a missing boolean reads true
+    expected.maf = false;
+    expected.clv = true;
+    const VehicleProfile now = form->ProfileFromEdits();
+    for (const ProfileTextField& f : ProfileTextFields()) EXPECT_EQ(now.*f.text, expected.*f.text) << f.key.toStdString();
+    EXPECT_EQ(form->edVehName->text(), "Escort");
+    vcl::TIniFile ini(TForm1::VehicleFileName());
+    VehicleProfile saved;
+    ReadVehicleProfile(ini, "Escort", saved);
+    for (const ProfileTextField& f : ProfileTextFields()) EXPECT_EQ(saved.*f.text, expected.*f.text) << f.key.toStdString();
+    EXPECT_TRUE(saved.diesel);
+    EXPECT_FALSE(saved.maf);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).startsWith(QString::fromUtf8("[liste]\r\nClio=Clio\r\nCitroën C2=Citroën C2\r\nEscort=Escort\r\n") +
+                                                ClioSection() + CitroenSection()));
+}
+
+// A lock file left where the save wants its own is told with its name.
+TEST_F(Profiles, ALockThatCannotBeTakenIsNamedInTheMessage)
+{
+    const QByteArray original = WindowsFile();
+    Open(original);
+    Click("Clio");
+    QDir(folder.Path("")).mkdir("vehicules.ini.lock");
+    form->edTemp->setText("30");
+    ClickAsTheUser(form->btWmodifs);
+    const QString lock = folder.Path("vehicules.ini.lock");
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"Impossible d'écrire le fichier " + folder.Path("vehicules.ini") +
+                          " : un dossier porte le nom de son verrou " + lock + ". Supprimez ce dossier, puis réessayez."});
+    EXPECT_EQ(Ini(), original);
+
+    // Removed, the next save lands; a lock left empty is taken over.
+    QDir().rmdir(lock);
+    folder.Write("vehicules.ini.lock", "");
+    dialogs.messages.clear();
+    ClickAsTheUser(form->btWmodifs);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(QString::fromUtf8("\r\nt°=30\r\n")));
+    EXPECT_FALSE(Exists("vehicules.ini.lock"));
+}
+
+// An export name whose file fits but whose lock's name is too long.
+TEST_F(Profiles, AnExportNameTooLongForItsLockSaysSo)
+{
+    Open(WindowsFile());
+    Click("Clio");
+    const QString name(247, QLatin1Char('e'));
+    form->edVehName->setText(name);
+    ClickAsTheUser(form->Button22);
+    const QString file = folder.Path(name + ".ini");
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"Impossible d'écrire le fichier " + file + " : le nom de son verrou " + file +
+                          ".lock est trop long."});
+    EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"vehicules.ini"});
+}
+
+// vehicules.ini, or an export file, that is a FIFO: the window neither blocks
+// on it nor replaces it.
+TEST_F(Profiles, AFifoWhereAProfileFileGoesIsNeitherOpenedNorReplaced)
+{
+    const QString vehicles = folder.Path("vehicules.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(vehicles).constData(), 0644), 0);
+    const QString exported = folder.Path("Clio.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(exported).constData(), 0644), 0);
+    FifoGuard guardList(vehicles);
+    FifoGuard guardExport(exported);
+    Open();
+    EXPECT_EQ(form->lbVeh->count(), 0);
+    form->edVehName->setText("Clio");
+    ClickAsTheUser(form->btWmodifs);
+    ClickAsTheUser(form->Button22);
+    EXPECT_EQ(dialogs.MessageTexts(),
+              (QStringList{"Impossible d'écrire le fichier " + vehicles + " : un tube nommé porte ce nom.",
+                           "Impossible d'écrire le fichier " + exported + " : un tube nommé porte ce nom."}));
+    // Imported, it holds nothing: no vehicle is named.
+    dialogs.openAnswers = {exported};
+    ClickAsTheUser(form->Button23);
+    EXPECT_EQ(form->edVehName->text(), "Erreur import");
+    EXPECT_FALSE(guardList.Fired());
+    EXPECT_FALSE(guardExport.Fired());
+    struct stat st {};
+    for (const QString& path : {vehicles, exported}) {
+        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << path.toStdString();
+    }
+    EXPECT_EQ(form->lbVeh->count(), 0);
 }
