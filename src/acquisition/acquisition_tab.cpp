@@ -8,7 +8,6 @@
 #include "curves/run_loader.h"
 #include "platform/services.h"
 #include "platform/whole_file.h"
-#include "curves/curve_data.h"
 
 vcl::FileDialogRequest& SaveDialog1()
 {
@@ -199,5 +198,5 @@ void TForm1::btAffCourbeClick(QObject*)
     Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, UnitSelection)));
     PageControl1->setCurrentWidget(tsPuissance);
     btGraphCClick(btAffCourbe);
-    CurveStore.CurveAvailable = true;
+    CurveStore.MarkAvailable();
 }

@@ -12,6 +12,7 @@
 #include "curves/roadload.h"
 #include "curves/run_loader.h"
 #include "platform/sysutils.h"
+#include "support/curve_store_fixture.h"
 
 namespace {
 
@@ -96,14 +97,20 @@ TEST(AddCurveFromRun, TheFitIsTheOneOfItsPointsToTheBit)
     EXPECT_EQ(r.coeffCount, 3);
     EXPECT_EQ(std::memcmp(r.coefficients, coeffs, sizeof coeffs), 0);
 
+    // Into the third column, as the third curve of a store.
     TCurveStore store;
-    StoreCurveFit(store, 2, r);
-    EXPECT_EQ(store.CoeffCount, 3);
-    EXPECT_EQ(store.CurveCoeffCounts[2], 3);
-    EXPECT_EQ(store.CurveOwnRpmMin[2], 2700);
-    EXPECT_EQ(store.CurveOwnRpmMax[2], 3290);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(store.CurveCoefficients[i][2], coeffs[i]);
-    EXPECT_EQ(store.CurveCoeffCounts[0], -1);
+    for (int c = 0; c < 2; ++c) AddCurve(store, MakeCurve({1, 2, 3, 4}));
+    CurveAdd add;
+    add.coeffCount = r.coeffCount;
+    add.curve = CurveOfFit(r);
+    add.counted = true;
+    store.Take(add);
+    EXPECT_EQ(store.CoeffCount(), 3);
+    EXPECT_EQ(store.CurveCoeffCounts(2), 3);
+    EXPECT_EQ(store.CurveOwnRpmMin(2), 2700);
+    EXPECT_EQ(store.CurveOwnRpmMax(2), 3290);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(store.CurveCoefficients(i, 2), coeffs[i]);
+    EXPECT_EQ(store.CurveCoeffCounts(3), -1);
 }
 
 TEST(AddCurveFromRun, HigherMaximaAlreadyHeldAreKept)
@@ -203,21 +210,22 @@ TEST(ScanCurveMaxima, TableOfCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCurveStore s;
-        s.CurveCount = 1;
-        s.CoeffCount = 1;
-        s.CurveCoefficients[0][0] = 100;
-        s.CurveRpmMin = c.rangeMin;
-        s.CurveRpmMax = c.rangeMax;
-        s.CurveOwnRpmMin[0] = c.ownMin;
-        s.CurveOwnRpmMax[0] = c.ownMax;
-        StoreMaxima(s, c.start);
-        const bool found = ScanCurveMaxima(s, CurveReader{s, false, 0}, 0);
+        const TorqueCurve curve = MakeCurve({100}, {c.ownMin, c.ownMax});
+        CurveMaxima m = c.start;
+        const bool found = ScanCurveMaxima(curve, CurveRange(curve, {c.rangeMin, c.rangeMax}), false, 0, m);
         EXPECT_EQ(found, c.found);
-        EXPECT_NEAR(s.CurvePowerMax, c.power10, 2e-3);
-        EXPECT_EQ(s.CurvePowerMaxRpm, c.powerRpm);
-        EXPECT_EQ(s.CurveTorqueMax, c.torque10);
-        EXPECT_EQ(s.CurveTorqueMaxRpm, c.torqueRpm);
+        EXPECT_NEAR(m.power10, c.power10, 2e-3);
+        EXPECT_EQ(m.powerRpm, c.powerRpm);
+        EXPECT_EQ(m.torque10, c.torque10);
+        EXPECT_EQ(m.torqueRpm, c.torqueRpm);
+
+        // The same scan of the curve as an add's: the maxima it takes.
+        CurveAdd add;
+        add.curve = curve;
+        add.range = RpmRange{c.rangeMin, c.rangeMax};
+        add.maxima = c.start;
+        EXPECT_EQ(ScanAddedCurve(add, false, 0), c.found);
+        ExpectMaxima(*add.maxima, m);
     }
 }
 
@@ -258,14 +266,7 @@ TEST(CurveStatistics, TableOfCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCurveStore s;
-        s.CurveCount = 1;
-        s.CoeffCount = 1;
-        s.CurveCoefficients[0][0] = c.torque;
-        s.CurveRpmMin = c.rangeMin;
-        s.CurveRpmMax = c.rangeMax;
-        s.CurveOwnRpmMin[0] = c.ownMin;
-        s.CurveOwnRpmMax[0] = c.ownMax;
-        StoreMaxima(s, c.maxima);
+        AddCurve(s, MakeCurve({c.torque}, {c.ownMin, c.ownMax}), RpmRange{c.rangeMin, c.rangeMax}, c.maxima);
         const CurveStatistics got = ComputeCurveStatistics(s, CurveReader{s, false, 1}, [&] { return c.displacement; });
         const CurveStatistics& e = c.expected;
         EXPECT_NEAR(got.powerCv, e.powerCv, 1e-9);
@@ -288,12 +289,7 @@ TEST(CurveStatistics, TableOfCases)
 TEST(CurveStatistics, EachIsGivenInOrderUntilAZeroDivisor)
 {
     TCurveStore s;
-    s.CurveCount = 1;
-    s.CoeffCount = 1;
-    s.CurveCoefficients[0][0] = 150;
-    s.CurveRpmMin = 2000;
-    s.CurveRpmMax = 6000;
-    StoreMaxima(s, {1234, 5500, 1180, 1567, 3000});
+    AddCurve(s, MakeCurve({150}), RpmRange{2000, 6000}, CurveMaxima{1234, 5500, 1180, 1567, 3000});
     std::vector<CurveStat> given;
     QStringList texts;
     const auto record = [&](CurveStat st, const CurveStatistics& v) {
@@ -315,38 +311,20 @@ TEST(CurveStatistics, EachIsGivenInOrderUntilAZeroDivisor)
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 4));
     // No torque maximum: the elasticity divides by it, after two.
     given.clear();
-    s.CurveTorqueMax = 0;
+    s = TCurveStore();
+    AddCurve(s, MakeCurve({150}), RpmRange{2000, 6000}, CurveMaxima{1234, 5500, 1180, 0, 3000});
     EXPECT_THROW(ComputeCurveStatistics(s, CurveReader{s, false, 1}, [] { return 1600.0L; }, record), vcl::EMathError);
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 2));
 }
 
-TEST(CurveData, TheNamesAreTheRecordsParts)
-{
-    EXPECT_EQ(&CurveStore, &UnitCurveData.Store);
-    EXPECT_EQ(&RunTable, &UnitCurveData.Runs);
-    EXPECT_EQ(&RoadLoadConstants, &UnitCurveData.RoadLoad);
-    // Clearing the curves leaves the vehicle's constants.
-    ResetCurveState();
-    UnitCurveData.Store.CurveCount = 3;
-    UnitCurveData.Runs[4].Rpm = 5000;
-    const TRoadLoadConstants before = RoadLoadConstants;
-    RoadLoadConstants.K1 = 0.5f;
-    ResetCurveState();
-    EXPECT_EQ(CurveStore.CurveCount, 0);
-    EXPECT_EQ(RunTable[4].Rpm, 0);
-    EXPECT_EQ(RoadLoadConstants.K1, 0.5f);
-    RoadLoadConstants = before;
-}
-
 TEST(CurveData, ARunLoadsIntoTheTableItIsGiven)
 {
-    ResetCurveState();
-    CurveData own;
+    CurveData own, other;
     const RunTextLoad load = LoadRunRecords({"0;2000", "0,5;2100", "1;2300"}, own.Runs);
     EXPECT_EQ(load.kept.size(), 3);
     EXPECT_EQ(own.Runs[2].Rpm, 2300);
     // 2300 - 2000 over 1 s.
     EXPECT_EQ(own.Runs[1].RpmRate, 300);
-    EXPECT_EQ(RunTable[2].Rpm, 0);
-    EXPECT_EQ(RunTable[1].RpmRate, 0);
+    EXPECT_EQ(other.Runs[2].Rpm, 0);
+    EXPECT_EQ(other.Runs[1].RpmRate, 0);
 }
