@@ -10,6 +10,8 @@
 #include "curves/curve_add.h"
 #include "curves/curve_statistics.h"
 #include "curves/run_loader.h"
+#include "diagram/anim.h"
+#include "platform/application.h"
 #include "power_fixture.h"
 #include "support/curve_store_fixture.h"
 #include "support/graduation_probe.h"
@@ -1221,3 +1223,313 @@ TEST_F(PowerTab, BrowseSharesTheOpenDialogWithTheProfileImport)
 }
 
 } // namespace
+
+namespace {
+
+// One add as a handler call that the application ends: an error escaping it is
+// shown as the application shows it, in the scripted message boxes.
+void AddAsTheProgram(TForm1& form, QObject* sender)
+{
+    try {
+        form.btGraphCClick(sender);
+    } catch (...) {
+        vcl::ShowEscapedException(std::current_exception());
+    }
+}
+
+// Fields of the store that differ between two stores, by name.
+QStringList ChangedFields(const TCurveStore& before, const TCurveStore& after)
+{
+    QStringList names;
+    for (const QString& d : StoreDifferences(before, after)) names << d.section(':', 0, 0);
+    return names;
+}
+
+} // namespace
+
+// Each way an add stops, beside one curve already shown: the store, compared
+// field by field, is the one before the add, but for the coefficient count an
+// add from a run has taken when it stops in its samples.
+TEST_F(PowerTab, AnAddThatStopsLeavesTheStoreAsItWas)
+{
+    const int n = StandardRun();
+    WriteRun("run.txt", n);
+    form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    ASSERT_EQ(form->CurveStore.CoeffCount(), 12);
+    folder.Write("vehicules.ini", "[Nue]\r\nv3e=22,5\r\n[Trop]\r\nnbcoeff=21\r\ncoeff0=5\r\n");
+    folder.Write("lettre.txt", "0;2500\r\n0,1;2600\r\n0,2;x2700\r\n0,3;2800\r\n");
+    folder.Write("instant.txt", "0;2500\r\n0,1;2600\r\n0,1;2700\r\n0,1;2800\r\n0,4;2900\r\n");
+    folder.Write("court.txt", RunFileText(run, 21, 0, 1e9f));
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool stored;            // the vehicle's stored curve, not a run
+        QString message;        // what the user is shown
+        QStringList changed;    // the store's fields that change
+    };
+    const Case cases[] = {
+        {"run file missing", [&] { form->Edit28->setText(folder.Path("absent.txt")); }, false, "Fichier invalide", {}},
+        {"vehicle without a stored curve", [&] { form->edVehName->setText("Nue"); }, true, QString(), {}},
+        {"stored count beyond the table", [&] { form->edVehName->setText("Trop"); }, true, QString(), {}},
+        {"a run line that is not a number", [&] { form->Edit28->setText(folder.Path("lettre.txt")); }, false,
+         QString::fromUtf8("ligne 3 : 'x2700' n'est pas une valeur en virgule flottante correcte."), {}},
+        {"two samples at one instant", [&] { form->Edit28->setText(folder.Path("instant.txt")); }, false,
+         QString::fromUtf8("ligne 3 : Division par zéro en virgule flottante."), {}},
+        {"a gear speed that is not a number", [&] { form->edRv3->setText("vite"); }, false,
+         QString::fromUtf8("'vite' n'est pas une valeur en virgule flottante correcte."), {}},
+        {"fewer samples than coefficients",
+         [&] {
+             form->Edit28->setText(folder.Path("court.txt"));
+             form->tbLisse->setValue(20);
+         },
+         false, QString::fromUtf8("Pas assez de points dans l'acquisition : 19 pour un lissage de 20. "
+                                  "Veuillez réduire le lissage ou choisir une acquisition plus longue."),
+         {}},
+        // The samples start: the count asked for stays, as the add set it
+        // before them; no sample's maxima, none computed.
+        {"an inertia that is not a number",
+         [&] {
+             form->edInertieT->setText("lourd");
+             form->tbLisse->setValue(8);
+         },
+         false, QString::fromUtf8("'lourd' n'est pas une valeur en virgule flottante correcte."), {"CoeffCount"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit28->setText(folder.Path("run.txt"));
+        form->edRv3->setText("22,5");
+        form->edInertieT->setText("0,16");
+        form->tbLisse->setValue(12);
+        dialogs.messages.clear();
+        c.arrange();
+        const TCurveStore before = form->CurveStore;
+        AddAsTheProgram(*form, c.stored ? static_cast<QObject*>(form->btVehSelec) : form->btGraphC);
+        EXPECT_EQ(Messages(), c.message.isNull() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(ChangedFields(before, form->CurveStore), c.changed)
+            << StoreDifferences(before, form->CurveStore).join(" | ").toStdString();
+        if (c.changed.isEmpty()) {
+            EXPECT_TRUE(form->CurveStore == before);
+        }
+    }
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 8);
+
+    // Seven curves held: an eighth from a run changes nothing.
+    form->edInertieT->setText("0,16");
+    form->tbLisse->setValue(12);
+    form->Edit28->setText(folder.Path("run.txt"));
+    for (int i = 1; i < MaxCurves; ++i) form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), MaxCurves);
+    dialogs.messages.clear();
+    const TCurveStore full = form->CurveStore;
+    AddAsTheProgram(*form, form->btGraphC);
+    EXPECT_EQ(Messages(), QStringList({"Nombre maximal de courbes atteint, veuillez effacer."}));
+    EXPECT_TRUE(form->CurveStore == full) << StoreDifferences(full, form->CurveStore).join(" | ").toStdString();
+}
+
+// An add stopped after its run is read marks a curve shown and available,
+// also when it adds none: the first add of a store shows it.
+TEST_F(PowerTab, AnAddStoppedAfterItsRunMarksACurveShown)
+{
+    folder.Write("court.txt", RunFileText(run, MakeRun(run, 21, 2500, 6000, 0.2, 4), 0, 1e9f));
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* gearSpeed;
+        QStringList changed;
+    };
+    const Case cases[] = {
+        {"a run line that is not a number", "lettre.txt", "22,5", {}},
+        {"a gear speed that is not a number", "court.txt", "vite", {"CurveAvailable", "CurveDrawn"}},
+        {"fewer samples than coefficients", "court.txt", "22,5", {"CurveAvailable", "CurveDrawn"}},
+    };
+    folder.Write("lettre.txt", "0;2500\r\n0,1;x\r\n0,2;2700\r\n");
+    form->tbLisse->setValue(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_unique<TForm1>();
+        fresh->edRv3->setText(c.gearSpeed);
+        fresh->tbLisse->setValue(20);
+        fresh->Edit28->setText(folder.Path(c.file));
+        dialogs.messages.clear();
+        AddAsTheProgram(*fresh, fresh->btGraphC);
+        EXPECT_EQ(Messages().size(), 1);
+        EXPECT_EQ(fresh->CurveStore.CurveCount(), 0);
+        EXPECT_EQ(ChangedFields(TCurveStore(), fresh->CurveStore), c.changed);
+    }
+}
+
+// Where an add keeps what its steps did although it stops: a stored curve past
+// the seventh leaves its column, count and range; a stored curve that an error
+// follows stays counted; a fit that fails leaves the samples' maxima and the
+// widened range; a drawing that fails leaves the curve.
+TEST_F(PowerTab, WhatAnAddKeepsWhenItStops)
+{
+    folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=2\r\nr0=1500\r\nrfin=6500\r\ncoeff0=0,01\r\ncoeff1=100\r\n"
+                                  "[Folle]\r\nnbcoeff=20\r\nr0=1500\r\nrfin=6500\r\ncoeff0=1E300\r\n");
+    WriteRun("run.txt", StandardRun(1, 0.05, 2200, 6000));
+    form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+
+    // A stored curve and then a gear speed that is not a number: the stored
+    // curve is counted, with its range; nothing is drawn.
+    {
+        const TCurveStore before = form->CurveStore;
+        form->edVehName->setText("Clio");
+        form->edRv3->setText("vite");
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btVehSelec);
+        EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("'vite' n'est pas une valeur en virgule flottante correcte.")}));
+        TCurveStore expected = before;
+        StoredCurve clio;
+        clio.coeffCount = 2;
+        clio.rpmFrom = 1500;
+        clio.rpmTo = 6500;
+        clio.coefficients[0] = 0.01;
+        clio.coefficients[1] = 100;
+        CurveAdd kept = StoredCurveAdd(before, clio);
+        expected.Take(kept);
+        EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(expected));
+        EXPECT_EQ(form->CurveStore.CurveCount(), 2);
+        EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500);
+        form->edRv3->setText("22,5");
+    }
+
+    // A stored curve that overflows where it is scanned: counted, the maxima
+    // as they were.
+    {
+        const TCurveStore before = form->CurveStore;
+        form->edVehName->setText("Folle");
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btVehSelec);
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_EQ(form->CurveStore.CurveCount(), 3);
+        EXPECT_EQ(form->CurveStore.CurveCoefficients(0, 2), 1e300);
+        EXPECT_EQ(form->CurveStore.CurveCoeffCounts(2), 20);
+        EXPECT_EQ(form->CurveStore.Maxima().power10, before.Maxima().power10);
+        EXPECT_EQ(form->CurveStore.Maxima().torqueRpm, before.Maxima().torqueRpm);
+        EXPECT_EQ(form->CurveStore.CoeffCount(), 20);
+    }
+
+    // A run whose fit refuses an engine speed with a fraction, after its
+    // samples: the store takes their maxima and the range widened to the
+    // run's, the count asked for; no curve.
+    {
+        form->Button11->click();
+        WriteRun("run.txt", StandardRun(1, 0.05, 2200, 6000));
+        form->btGraphC->click();
+        const int n = MakeRun(run, 12000, 1500, 6800, 0.05, 4, 1.5);
+        QList<QByteArray> lines = RunFileText(run, n, 0, 1e9f).split('\n');
+        lines[40].replace("\r", ",5\r");
+        folder.Write("demi.txt", lines.join('\n'));
+        form->Edit28->setText(folder.Path("demi.txt"));
+        form->tbLisse->setValue(9);
+        const TCurveStore before = form->CurveStore;
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btGraphC);
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_TRUE(Messages()[0].contains(",5")) << Messages()[0].toStdString();
+        CurveAdd kept;
+        kept.coeffCount = 9;
+        kept.maxima = SampleMaxima(form->RunTable, before.Maxima(), n - 2);
+        kept.range = WidenedRange(before.CommonRange(), RunCurveRange(form->RunTable.data(), n - 2));
+        TCurveStore expected = before;
+        expected.Take(kept);
+        EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(expected));
+        // The run reached further and pulled harder than the first.
+        EXPECT_LT(form->CurveStore.CurveRpmMin(), before.CurveRpmMin());
+        EXPECT_GT(form->CurveStore.CurveRpmMax(), before.CurveRpmMax());
+        EXPECT_GT(form->CurveStore.CurvePowerMax(), before.CurvePowerMax());
+        EXPECT_EQ(form->CurveStore.CurveCount(), 1);
+    }
+
+    // A curve whose drawing divides by zero stays, with its range; the scales
+    // are those of the last drawing.
+    {
+        form->Button11->click();
+        const TCurveStore before = form->CurveStore;
+        folder.Write("seule.txt", "0;3013\r\n0,0335;3050\r\n0,067;3090\r\n");
+        form->Edit28->setText(folder.Path("seule.txt"));
+        form->tbLisse->setValue(1);
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btGraphC);
+        EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("Division par zéro en virgule flottante.")}));
+        EXPECT_EQ(form->CurveStore.CurveCount(), 1);
+        EXPECT_EQ(form->CurveStore.CurveCoeffCounts(0), 1);
+        EXPECT_EQ(form->CurveStore.CurveRpmMin(), 3013);
+        EXPECT_EQ(form->CurveStore.CurveScaleRpm(), before.CurveScaleRpm());
+    }
+}
+
+// A stored curve refused at the limit leaves its coefficients, count and
+// range in the column past the seven curves; an error after it does not
+// count it either, so seven stay seven.
+TEST_F(PowerTab, AStoredCurvePastTheSeventhKeepsItsColumnOnly)
+{
+    folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=2\r\nr0=1500\r\nrfin=6500\r\ncoeff0=0,01\r\ncoeff1=100\r\n");
+    WriteRun("run.txt", StandardRun());
+    for (int i = 0; i < MaxCurves; ++i) form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), MaxCurves);
+    form->edVehName->setText("Clio");
+    for (const char* gearSpeed : {"22,5", "vite"}) {
+        SCOPED_TRACE(gearSpeed);
+        form->edRv3->setText(gearSpeed);
+        const TCurveStore before = form->CurveStore;
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btVehSelec);
+        ASSERT_EQ(Messages().size(), 1);
+        const bool badGear = QString::fromLatin1(gearSpeed) == "vite";
+        if (badGear) {
+            EXPECT_TRUE(Messages()[0].startsWith("'vite'"));
+        } else {
+            EXPECT_EQ(Messages()[0], "Nombre maximal de courbes atteint, veuillez effacer.");
+            EXPECT_EQ(ChangedFields(before, form->CurveStore),
+                      (QStringList{"CoeffCount", "CurveCoeffCounts[7]", "CurveCoefficients[0][7]",
+                                   "CurveCoefficients[1][7]", "CurveOwnRpmMax[7]", "CurveOwnRpmMin[7]", "CurveRpmMax",
+                                   "CurveRpmMin"}));
+        }
+        EXPECT_EQ(form->CurveStore.CurveCount(), MaxCurves);
+        EXPECT_EQ(form->CurveStore.CoeffCount(), 2);
+        EXPECT_EQ(form->CurveStore.CurveCoefficients(1, 7), 100);
+        EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500);
+        EXPECT_EQ(form->CurveStore.CurveRpmMax(), 6500);
+    }
+}
+
+// Each main window owns its curves, run table, constants and diagram: a
+// second window starts as the program starts, whatever the first one did.
+TEST_F(PowerTab, EachWindowStartsWithItsOwnCurvesAndDiagram)
+{
+    EXPECT_EQ(&form->CurveStore, &form->Curves.Store);
+    EXPECT_EQ(&form->RunTable, &form->Curves.Runs);
+    EXPECT_EQ(&form->RoadLoadConstants, &form->Curves.RoadLoad);
+    WriteRun("run.txt", StandardRun());
+    form->btGraphC->click();
+    form->imLegMouseDown(form->imLeg, 0, 0, 5, 30);
+    form->meReg->setPlainText("2000\n3000");
+    form->mePow->setPlainText("50\n80");
+    form->Button28->click();
+    form->Diagram.AnimationRunning = true;
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    ASSERT_NE(form->RunTable[5].Rpm, 0);
+    ASSERT_NE(form->Diagram.DiagramSpeedTable[1][0], 0);
+
+    TForm1 second;
+    EXPECT_TRUE(second.CurveStore == TCurveStore()) << StoreDifferences(TCurveStore(), second.CurveStore).join(" | ").toStdString();
+    for (const RunRecord& r : second.RunTable) ASSERT_TRUE(r.Time == 0 && r.Rpm == 0 && r.RpmRate == 0 && r.Power10 == 0 && r.Torque10 == 0);
+    const TRoadLoadConstants start;
+    EXPECT_EQ(second.RoadLoadConstants.rho, start.rho);
+    EXPECT_EQ(second.RoadLoadConstants.K2, start.K2);
+    EXPECT_EQ(second.RoadLoadConstants.SaeFactor, start.SaeFactor);
+    EXPECT_NE(form->RoadLoadConstants.K2, start.K2);
+    EXPECT_EQ(second.Diagram.DiagramSpeedTable[1][0], 0);
+    EXPECT_EQ(second.Diagram.DiagramGearSpeeds[0], 0);
+    EXPECT_FALSE(second.Diagram.AnimationRunning);
+    // The race window stops the race of the window it was given.
+    TForm4 race(second.Diagram);
+    second.Diagram.AnimationRunning = true;
+    race.Button2Click(race.Button2);
+    EXPECT_FALSE(second.Diagram.AnimationRunning);
+    EXPECT_TRUE(form->Diagram.AnimationRunning);
+}

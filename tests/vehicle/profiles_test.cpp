@@ -512,6 +512,37 @@ TEST_F(Profiles, SelectionShowsTheWorkTabsAndNamesTheVehicle)
     EXPECT_FLOAT_EQ(form->RoadLoadConstants.m, 1130.f);
 }
 
+// A stored curve selected with its vehicle and linked to another name, or
+// carried through an export and an import, is written back byte for byte.
+TEST_F(Profiles, AStoredCurveGoesThroughTheStoreUnchanged)
+{
+    const QString curveKeys = QStringLiteral("nbcoeff=3\r\nr0=1500\r\nrfin=6500\r\ncoeff0=-1,5E-6\r\ncoeff1=0,12\r\n"
+                                             "coeff2=45,5\r\n");
+    Open(WindowsFile());
+    Click("Clio");
+    ClickAsTheUser(form->btVehSelec);
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join("|").toStdString();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    EXPECT_TRUE(form->Button21->isEnabled());
+    form->edVehName->setText("Copie");
+    dialogs.yesNoAnswers = {true};
+    ClickAsTheUser(form->Button21);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith(QStringLiteral("[Copie]\r\n") + curveKeys));
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(ClioSection()));
+
+    // Exported, deleted, imported: the same keys again, though the store
+    // shows another curve meanwhile.
+    Click("Clio");
+    ClickAsTheUser(form->Button22);
+    dialogs.yesNoAnswers = {true};
+    ClickAsTheUser(form->Button7);
+    AddCurve(form->CurveStore, MakeCurve({1, 2, 3, 4, 5}, {2000, 3000}), RpmRange{2000, 3000});
+    dialogs.openAnswers = {folder.Path("Clio.ini")};
+    ClickAsTheUser(form->Button23);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith(ClioSection()));
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
+}
+
 TEST_F(Profiles, SelectionUsesTheEditsAndStopsOnABadNumber)
 {
     Open(WindowsFile());
