@@ -66,6 +66,10 @@ struct CurveAdd {
 class TCurveStore {
 public:
     TCurveStore();
+    // A copy is a snapshot; a store is changed by its functions only, never
+    // by assigning another one over it.
+    TCurveStore(const TCurveStore&) = default;
+    TCurveStore& operator=(const TCurveStore&) = delete;
 
     int CurveCount() const { return curveCount_; }     // curves added since the last clearing
     int CoeffCount() const { return coeffCount_; }     // count last set by a fit or a stored curve; -1: none carried

@@ -1382,14 +1382,7 @@ TEST_F(PowerTab, WhatAnAddKeepsWhenItStops)
         AddAsTheProgram(*form, form->btVehSelec);
         EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("'vite' n'est pas une valeur en virgule flottante correcte.")}));
         TCurveStore expected = before;
-        StoredCurve clio;
-        clio.coeffCount = 2;
-        clio.rpmFrom = 1500;
-        clio.rpmTo = 6500;
-        clio.coefficients[0] = 0.01;
-        clio.coefficients[1] = 100;
-        CurveAdd kept = StoredCurveAdd(before, clio);
-        expected.Take(kept);
+        expected.Take(StoredCurveAdd(before, MakeStored({0.01, 100}, 1500, 6500)));
         EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(expected));
         EXPECT_EQ(form->CurveStore.CurveCount(), 2);
         EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500);

@@ -312,9 +312,10 @@ TEST(CurveStatistics, EachIsGivenInOrderUntilAZeroDivisor)
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 4));
     // No torque maximum: the elasticity divides by it, after two.
     given.clear();
-    s = TCurveStore();
-    AddCurve(s, MakeCurve({150}), RpmRange{2000, 6000}, CurveMaxima{1234, 5500, 1180, 0, 3000});
-    EXPECT_THROW(ComputeCurveStatistics(s, CurveReader{s, false, 1}, [] { return 1600.0L; }, record), vcl::EMathError);
+    TCurveStore noTorque;
+    AddCurve(noTorque, MakeCurve({150}), RpmRange{2000, 6000}, CurveMaxima{1234, 5500, 1180, 0, 3000});
+    EXPECT_THROW(ComputeCurveStatistics(noTorque, CurveReader{noTorque, false, 1}, [] { return 1600.0L; }, record),
+                 vcl::EMathError);
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 2));
 }
 
@@ -539,13 +540,7 @@ TEST(CurveStore, EqualMeansEveryField)
 
 TEST(CurveStore, ACarriedStoredCurveTakesTheLastColumnAndTheRange)
 {
-    StoredCurve stored;
-    stored.coeffCount = 3;
-    stored.rpmFrom = 1500;
-    stored.rpmTo = 6500;
-    stored.coefficients[0] = -1.5e-6;
-    stored.coefficients[1] = 0.12;
-    stored.coefficients[2] = 45.5;
+    const StoredCurve stored = MakeStored({-1.5e-6, 0.12, 45.5}, 1500, 6500);
 
     // Two curves: the second is the one carried through.
     TCurveStore s = TwoCurves();
@@ -616,12 +611,7 @@ TEST(CurveStore, TheLastCurveAsAVehicleKeepsIt)
 TEST(CurveAdd, AStoredCurveIsCountedWithItsRangeAndTheStoresMaxima)
 {
     const TCurveStore s = TwoCurves();
-    StoredCurve stored;
-    stored.coeffCount = 1;
-    stored.rpmFrom = 2000;
-    stored.rpmTo = 2200;
-    stored.coefficients[0] = 300;
-    CurveAdd add = StoredCurveAdd(s, stored);
+    CurveAdd add = StoredCurveAdd(s, MakeStored({300}, 2000, 2200));
     EXPECT_TRUE(add.shown && add.counted);
     EXPECT_EQ(*add.coeffCount, 1);
     EXPECT_EQ(add.curve->coefficients[0], 300);

@@ -23,6 +23,18 @@ inline TorqueCurve MakeCurve(const std::vector<double>& coefficients, RpmRange o
     return t;
 }
 
+// A stored curve of these coefficients, highest power first, kept over
+// "r0" .. "rfin".
+inline StoredCurve MakeStored(const std::vector<double>& coefficients, int r0, int rfin)
+{
+    StoredCurve c;
+    c.coeffCount = static_cast<int>(coefficients.size());
+    for (size_t i = 0; i < coefficients.size() && i < CurveCoeffRows; ++i) c.coefficients[i] = coefficients[i];
+    c.rpmFrom = r0;
+    c.rpmTo = rfin;
+    return c;
+}
+
 // Adds curve to store, counted and shown, its count the store's CoeffCount;
 // the common range and the maxima become the ones given, when given.
 inline void AddCurve(TCurveStore& store, const TorqueCurve& curve, std::optional<RpmRange> common = std::nullopt,

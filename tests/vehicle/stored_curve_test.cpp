@@ -108,12 +108,7 @@ TEST(StoredCurve, HigherCoefficientKeysStayUnread)
     TempProgramFolder folder;
     folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=4\r\nr0=1500\r\nrfin=6500\r\ncoeff0=1\r\ncoeff1=2\r\ncoeff2=3\r\n"
                                   "coeff3=4\r\n");
-    StoredCurve shorter;
-    shorter.coeffCount = 2;
-    shorter.rpmFrom = 2000;
-    shorter.rpmTo = 6000;
-    shorter.coefficients[0] = 0;
-    shorter.coefficients[1] = 120.25;
+    StoredCurve shorter = MakeStored({0, 120.25}, 2000, 6000);
     shorter.coefficients[2] = 99;   // past the count: not written
     {
         vcl::TIniFile ini(folder.Path("vehicules.ini"), vcl::TIniFile::ForUpdate);
