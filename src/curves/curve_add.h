@@ -1,6 +1,7 @@
 #pragma once
 // The steps of adding a curve that do not need the window: a sample's power
-// and torque, the maxima, the common rpm range, the log line.
+// and torque, the maxima, the common rpm range, the log line, and the add they
+// make, computed before the store takes it.
 #include <QString>
 #include <vector>
 
