@@ -25,7 +25,6 @@
 #include "diagram/anim.h"
 #include "platform/application.h"
 #include "platform/services.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -66,13 +65,12 @@ int main(int argc, char** argv)
     app.SetTitle(QStringLiteral("Varlim"));
     vcl::SetDecimalSeparator(QLatin1Char(','));
     InitMainUnitGlobals();
-    RoadLoadConstants.rho = 1.18f;
-    RoadLoadConstants.SCx = 0.63f;
-    RoadLoadConstants.m = 1150;
-    RoadLoadConstants.LossFraction = 0.15f;
-
     TForm1 form;
-    TForm4 race;
+    TForm4 race(form.Diagram);
+    form.RoadLoadConstants.rho = 1.18f;
+    form.RoadLoadConstants.SCx = 0.63f;
+    form.RoadLoadConstants.m = 1150;
+    form.RoadLoadConstants.LossFraction = 0.15f;
     form.show();
     vcl::SetTabVisible(form.PageControl1, form.TabSheet9, true);
     form.PageControl1->setCurrentWidget(form.TabSheet9);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "curves/curve_data.h"
 #include "platform/encoding.h"
 #include "platform/forms.h"
 #include "platform/inifile.h"
@@ -123,10 +122,12 @@ int main(int argc, char** argv)
         form.btWmodifsClick(form.btWmodifs);
         save.push_back(Ms(t));
 
-        CurveStore.CurveCount = 1;
-        CurveStore.CoeffCount = 12;
-        CurveStore.CurveCoeffCounts[0] = 12;
-        for (int i = 0; i < 12; ++i) CurveStore.CurveCoefficients[i][0] = 0.5 * i - 2;
+        CurveAdd curve;
+        curve.curve = TorqueCurve();
+        curve.curve->coeffCount = 12;
+        for (int i = 0; i < 12; ++i) curve.curve->coefficients[i] = 0.5 * i - 2;
+        curve.counted = true;
+        form.CurveStore.Take(curve);
         t.restart();
         form.Button21Click(form.Button21);
         link.push_back(Ms(t));

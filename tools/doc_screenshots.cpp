@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/main1.h"
-#include "curves/curve_data.h"
 #include "platform/application.h"
 #include "platform/inifile.h"
 #include "support/click.h"
@@ -209,7 +208,7 @@ int main(int argc, char** argv)
         dialogs.yesNoAnswers.push_back(true);
         ClickAsTheUser(form.Button21);
         noMessage("curve");
-        check(CurveStore.CurveCount == 1, "one curve added");
+        check(form.CurveStore.CurveCount() == 1, "one curve added");
         check(form.lbStats->text().endsWith(QStringLiteral("Cv")), "read-out under the mouse");
         const vcl::TIniFile vehicles(programFolder + QStringLiteral("/vehicules.ini"));
         check(vehicles.ReadInteger(QStringLiteral("Exemple 1.6 16v"), QStringLiteral("nbcoeff"), -1) > 0,

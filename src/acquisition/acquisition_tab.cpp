@@ -8,7 +8,6 @@
 #include "curves/run_loader.h"
 #include "platform/services.h"
 #include "platform/whole_file.h"
-#include "curves/curve_data.h"
 
 vcl::FileDialogRequest& SaveDialog1()
 {
@@ -204,5 +203,5 @@ void TForm1::btAffCourbeClick(QObject*)
     Memo1->SetLines(RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, Selection)));
     PageControl1->setCurrentWidget(tsPuissance);
     btGraphCClick(btAffCourbe);
-    CurveStore.CurveAvailable = true;
+    CurveStore.MarkAvailable();
 }

@@ -235,7 +235,7 @@ int RunApplication(int argc, char** argv)
         auto* f1 = new TForm1;
         auto* f2 = new TForm2;
         auto* f3 = new TForm3;
-        auto* f4 = new TForm4;
+        auto* f4 = new TForm4(f1->Diagram);
         EndLoopWhenClosed(f1);
         f1->show();
         app.exec();

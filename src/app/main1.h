@@ -6,10 +6,12 @@
 
 #include "acquisition/run_selection.h"
 #include "app/main1_globals.h"
+#include "curves/curve_data.h"
 #include "curves/curve_statistics.h"
 #include "curves/curve_store.h"
 #include "diagnostics/dashboard.h"
 #include "diagnostics/live.h"
+#include "diagram/diagram_calc.h"
 #include "link/link_engine.h"
 #include "link/transport.h"
 #include "platform/canvas.h"

@@ -16,26 +16,6 @@ SampleFigures FiguresOfSample(float powerCv, float rpm)
     return f;
 }
 
-CurveMaxima MaximaOf(const TCurveStore& store)
-{
-    CurveMaxima m;
-    m.power10 = store.CurvePowerMax;
-    m.powerRpm = store.CurvePowerMaxRpm;
-    m.torqueAtPower10 = store.CurveTorqueAtPowerMax;
-    m.torque10 = store.CurveTorqueMax;
-    m.torqueRpm = store.CurveTorqueMaxRpm;
-    return m;
-}
-
-void StoreMaxima(TCurveStore& store, const CurveMaxima& m)
-{
-    store.CurvePowerMax = m.power10;
-    store.CurvePowerMaxRpm = m.powerRpm;
-    store.CurveTorqueAtPowerMax = m.torqueAtPower10;
-    store.CurveTorqueMax = m.torque10;
-    store.CurveTorqueMaxRpm = m.torqueRpm;
-}
-
 bool TakeMaxima(CurveMaxima& m, float power10, float torque10, int rpm)
 {
     bool found = false;
@@ -53,14 +33,6 @@ bool TakeMaxima(CurveMaxima& m, float power10, float torque10, int rpm)
     return found;
 }
 
-bool TakeMaxima(TCurveStore& store, float power10, float torque10, int rpm)
-{
-    CurveMaxima m = MaximaOf(store);
-    const bool found = TakeMaxima(m, power10, torque10, rpm);
-    StoreMaxima(store, m);
-    return found;
-}
-
 void ComputeCurveSamples(const CurveAddInputs& in, CurveAddResult& out)
 {
     const RpmRange range = RunCurveRange(in.records, std::max(in.lineCount - 2, 0));
@@ -74,6 +46,7 @@ void ComputeCurveSamples(const CurveAddInputs& in, CurveAddResult& out)
                          out.newMaximum;
         out.samples.push_back({r.Rpm, f.power10, f.torque10});
     }
+    out.sampled = true;
 }
 
 namespace {
@@ -115,15 +88,49 @@ CurveAddResult AddCurveFromRun(const CurveAddInputs& in, const CurveMaxima& star
     return r;
 }
 
-void StoreCurveFit(TCurveStore& store, int c, const CurveAddResult& r)
+TorqueCurve CurveOfFit(const CurveAddResult& r)
 {
-    store.CoeffCount = r.coeffCount;
-    store.CurveCoeffCounts[c] = r.coeffCount;
-    if (!r.samples.empty()) {
-        store.CurveOwnRpmMin[c] = r.ownRpmMin;
-        store.CurveOwnRpmMax[c] = r.ownRpmMax;
+    TorqueCurve t;
+    t.coeffCount = r.coeffCount;
+    std::copy(r.coefficients, r.coefficients + CurveCoeffRows, t.coefficients);
+    t.ownRpmMin = r.ownRpmMin;
+    t.ownRpmMax = r.ownRpmMax;
+    return t;
+}
+
+CurveAdd StoredCurveAdd(const TCurveStore& store, const StoredCurve& stored)
+{
+    CurveAdd add;
+    add.shown = true;
+    add.coeffCount = stored.coeffCount;
+    add.curve = CurveOfStored(stored);
+    add.counted = true;
+    // The stored range replaces the range of the curves already shown.
+    add.range = RpmRange{add.curve->ownRpmMin, add.curve->ownRpmMax};
+    add.maxima = store.Maxima();
+    return add;
+}
+
+void ComputeRunAdd(const TCurveStore& store, const CurveAddInputs& in, CurveAdd& add, CurveAddResult& result)
+{
+    add.coeffCount = std::min(in.smoothing, CurveCoeffRows);
+    result.maxima = store.Maxima();
+    try {
+        ComputeCurveSamples(in, result);
+    } catch (...) {
+        add.maxima = result.maxima;
+        throw;
     }
-    for (int i = 0; i < r.coeffCount; ++i) store.CurveCoefficients[i][c] = r.coefficients[i];
+    add.maxima = result.maxima;
+    add.range = WidenedRange(store.CommonRange(), {result.ownRpmMin, result.ownRpmMax});
+    FitCurveSamples(result, in.smoothing);
+    add.curve = CurveOfFit(result);
+    add.counted = true;
+}
+
+bool ScanAddedCurve(CurveAdd& add, bool sae, float saeFactor)
+{
+    return ScanCurveMaxima(*add.curve, CurveRange(*add.curve, *add.range), sae, saeFactor, *add.maxima);
 }
 
 QString SampleLogLine(float rpm, float power10, float torque10)
@@ -140,10 +147,12 @@ RpmRange RunCurveRange(const RunRecord* records, int samples)
     return {records[0].Rpm, static_cast<float>(highest)};
 }
 
-void WidenCurveRange(TCurveStore& store, const RpmRange& range)
+RpmRange WidenedRange(const RpmRange& common, const RpmRange& curve)
 {
-    if (range.lo < store.CurveRpmMin) store.CurveRpmMin = range.lo;
-    if (range.hi > store.CurveRpmMax) store.CurveRpmMax = range.hi;
+    RpmRange r = common;
+    if (curve.lo < r.lo) r.lo = curve.lo;
+    if (curve.hi > r.hi) r.hi = curve.hi;
+    return r;
 }
 
 QString FitSampleProblem(int samples, int wanted)
@@ -159,15 +168,14 @@ QString FitSampleProblem(int samples, int wanted)
     return head + QStringLiteral("Veuillez réduire le lissage ou choisir une acquisition plus longue.");
 }
 
-bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c)
+bool ScanCurveMaxima(const TorqueCurve& curve, const RpmRange& range, bool sae, float saeFactor, CurveMaxima& m)
 {
     bool found = false;
-    const RpmRange range = CurveRange(store, c);
     for (long long rpm = vcl::Trunc(range.lo); rpm < range.hi; rpm += 50) {
         const int r = static_cast<int>(rpm);
-        const float p = vcl::Single(read(c, r, true));
-        const float t = vcl::Single(read(c, r, false));
-        found = TakeMaxima(store, p, t, r) || found;
+        const float p = vcl::Single(CurveValue(curve, r, true, sae, saeFactor));
+        const float t = vcl::Single(CurveValue(curve, r, false, sae, saeFactor));
+        found = TakeMaxima(m, p, t, r) || found;
     }
     return found;
 }

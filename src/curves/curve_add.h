@@ -1,6 +1,7 @@
 #pragma once
 // The steps of adding a curve that do not need the window: a sample's power
-// and torque, the maxima, the common rpm range, the log line.
+// and torque, the maxima, the common rpm range, the log line, and the add they
+// make, computed before the store takes it.
 #include <QString>
 #include <vector>
 
@@ -16,21 +17,9 @@ struct SampleFigures {
 // a zero engine speed raises the floating-point error.
 SampleFigures FiguresOfSample(float powerCv, float rpm);
 
-// The maxima the curves share, tenths of cv and of Nm.
-struct CurveMaxima {
-    float power10 = 0;
-    int powerRpm = 0;
-    float torqueAtPower10 = 0;
-    float torque10 = 0;
-    int torqueRpm = 0;
-};
-CurveMaxima MaximaOf(const TCurveStore& store);
-void StoreMaxima(TCurveStore& store, const CurveMaxima& m);
-
 // Moves the maxima on a strictly greater power or torque found at rpm; true
 // when one moved.
 bool TakeMaxima(CurveMaxima& m, float power10, float torque10, int rpm);
-bool TakeMaxima(TCurveStore& store, float power10, float torque10, int rpm);
 
 // What adding a curve from a run reads from the run table and the window.
 struct CurveAddInputs {
@@ -61,6 +50,7 @@ struct CurveAddResult {
     double coefficients[CurveCoeffRows] = {};   // highest power first
     float ownRpmMin = 0;                  // the curve's range (RunCurveRange)
     float ownRpmMax = -1;
+    bool sampled = false;                 // every sample computed
 };
 
 // The curve's range, then the figures of every sample and the maxima they
@@ -78,8 +68,27 @@ void FitCurveSamples(CurveAddResult& r, int smoothing);
 // Both steps: a curve from a run, the maxima starting from start.
 CurveAddResult AddCurveFromRun(const CurveAddInputs& in, const CurveMaxima& start);
 
-// The fit of r into column c of the store.
-void StoreCurveFit(TCurveStore& store, int c, const CurveAddResult& r);
+// The curve r's fit makes, over the range of its samples.
+TorqueCurve CurveOfFit(const CurveAddResult& r);
+
+// An add of a stored curve once it passed its checks: the curve shown and
+// counted in the next column, CoeffCount its count, its range replacing the
+// common range, the store's maxima to scan from.
+CurveAdd StoredCurveAdd(const TCurveStore& store, const StoredCurve& stored);
+
+// The steps of an add from a run once it passed its checks, from the store as
+// it is: CoeffCount from the smoothing, each sample's figures and the maxima
+// they move (into result), the common range widened to the curve's, the fit,
+// the curve counted. add gains each part as its step is done, so after an
+// error it holds what the add keeps then: the count asked for, the maxima of
+// the samples before the error and, once every sample is done, the widened
+// range. add.shown is left as the caller set it.
+void ComputeRunAdd(const TCurveStore& store, const CurveAddInputs& in, CurveAdd& add, CurveAddResult& result);
+
+// Scans add's new curve for maxima above add's, every 50 rpm over the curve's
+// range from trunc(lo) while below hi; true when one moved. The maxima move as
+// they are found, so after an overflow add holds those found before it.
+bool ScanAddedCurve(CurveAdd& add, bool sae, float saeFactor);
 
 // "R:3000 P:115,2 C:268,8"
 QString SampleLogLine(float rpm, float power10, float torque10);
@@ -89,17 +98,17 @@ QString SampleLogLine(float rpm, float power10, float torque10);
 // of records 0 .. samples-1 (0 when there is none).
 RpmRange RunCurveRange(const RunRecord* records, int samples);
 
-// Widens the common range to take in a curve's range.
-void WidenCurveRange(TCurveStore& store, const RpmRange& range);
+// The common range widened to take in a curve's range.
+RpmRange WidenedRange(const RpmRange& common, const RpmRange& curve);
 
 // Why samples processed samples cannot give a curve of wanted coefficients
 // (a fit needs as many samples as coefficients, and a curve at least one);
 // empty when they can.
 QString FitSampleProblem(int samples, int wanted);
 
-// Scans curve c for new maxima every 50 rpm over its range, from trunc(lo)
-// while below hi.
-bool ScanCurveMaxima(TCurveStore& store, const CurveReader& read, int c);
+// Scans curve for maxima above m every 50 rpm over range, from trunc(lo)
+// while below hi; true when one moved. m moves as they are found.
+bool ScanCurveMaxima(const TorqueCurve& curve, const RpmRange& range, bool sae, float saeFactor, CurveMaxima& m);
 
 // The vehicle name in the status panel's "Véhicule sélectionné : name".
 QString SelectedVehicleName(const QString& panelText);

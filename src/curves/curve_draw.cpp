@@ -16,23 +16,23 @@ QString Whole(Extended v) { return vcl::IntToStr(Trunc(v)); }
 // they lie outside the image either way.
 int Pixel(long long v) { return static_cast<int>(std::clamp<long long>(v, -100000, 100000)); }
 
-void DrawPass(TCurveStore& store, const CurveReader& read, const CurveView& view, const QString& name, bool power)
+void DrawPass(const TCurveStore& store, const CurveReader& read, const CurveView& view, const QString& name, bool power)
 {
     vcl::TCanvas& c = view.curves.canvas;
     vcl::TCanvas& leg = view.legend.canvas;
     const int h = view.curves.height;
     const int rowHeight = view.legend.height / 8;
     const int step = power ? 50 : 10;
-    const float scale = power ? store.CurveScalePower : store.CurveScaleTorque;
-    for (int k = 0; k < store.CurveCount; ++k) {
+    const float scale = power ? store.CurveScalePower() : store.CurveScaleTorque();
+    for (int k = 0; k < store.CurveCount(); ++k) {
         c.penColor = power ? CurvePowerColour(k) : CurveTorqueColour(k);
         c.MoveTo(0, power ? 0 : 2 * h);
         bool started = false;
         // Each curve over its own range, within the range the image shows.
         const RpmRange range = CurveRange(store, k);
         for (long long rpm = Trunc(range.lo); rpm <= range.hi; rpm += step) {
-            if (rpm < Trunc(store.CurveRpmMin) || rpm > store.CurveRpmMax) continue;
-            const long long x = Trunc((rpm - Extended(store.CurveRpmMin)) * store.CurveScaleRpm);
+            if (rpm < Trunc(store.CurveRpmMin()) || rpm > store.CurveRpmMax()) continue;
+            const long long x = Trunc((rpm - Extended(store.CurveRpmMin())) * store.CurveScaleRpm());
             const long long y = Trunc(h - read(k, static_cast<int>(rpm), power) * scale);
             // A curve starting inside the range starts at its first point.
             if (!started && x > 0) c.MoveTo(Pixel(x), Pixel(y));
@@ -40,7 +40,7 @@ void DrawPass(TCurveStore& store, const CurveReader& read, const CurveView& view
             started = true;
         }
         leg.penColor = c.penColor;
-        if (k == store.CurveCount - 1) leg.TextOut(30, k * rowHeight, name);
+        if (k == store.CurveCount() - 1) leg.TextOut(30, k * rowHeight, name);
         const int swatch = k * rowHeight + (power ? 4 : 9);
         leg.MoveTo(1, swatch);
         leg.LineTo(28, swatch);
@@ -68,7 +68,7 @@ void DrawAxes(const TCurveStore& store, const CurveView& view, bool grid, float 
     PlainPen(c);
     c.Rectangle(-1, -1, w + 1, h + 1);
     for (int i = 1; i <= 10; ++i) {
-        const Extended at = b - i * Extended(topPower) * 0.1L * store.CurveScalePower;
+        const Extended at = b - i * Extended(topPower) * 0.1L * store.CurveScalePower();
         const int y = Pixel(Trunc(at));
         c.MoveTo(27, y);
         c.LineTo(30, y);
@@ -80,16 +80,16 @@ void DrawAxes(const TCurveStore& store, const CurveView& view, bool grid, float 
         c.TextOut(1, Pixel(Trunc(at - 7)), Whole(i * Extended(topPower) * 0.01L));
     }
     for (int j = 1; j <= 10; ++j) {
-        const Extended at = b - j * Extended(store.CurveTorqueMax) * 0.1L * store.CurveScaleTorque;
+        const Extended at = b - j * Extended(store.CurveTorqueMax()) * 0.1L * store.CurveScaleTorque();
         const int y = Pixel(Trunc(at));
         c.MoveTo(w - 27, y);
         c.LineTo(w - 30, y);
-        c.TextOut(w - 27, Pixel(Trunc(at - 7)), Whole(j * Extended(store.CurveTorqueMax) * 0.01L));
+        c.TextOut(w - 27, Pixel(Trunc(at - 7)), Whole(j * Extended(store.CurveTorqueMax()) * 0.01L));
     }
-    const long long span = Trunc(Extended(store.CurveRpmMax) - store.CurveRpmMin);
+    const long long span = Trunc(Extended(store.CurveRpmMax()) - store.CurveRpmMin());
     for (int j = 0; j <= 9; ++j) {
         const long long o = j * span / 10;
-        const int x = Pixel(Trunc(o * Extended(store.CurveScaleRpm) + 30));
+        const int x = Pixel(Trunc(o * Extended(store.CurveScaleRpm()) + 30));
         c.MoveTo(x, b);
         c.LineTo(x, h - 17);
         if (grid) {
@@ -97,7 +97,7 @@ void DrawAxes(const TCurveStore& store, const CurveView& view, bool grid, float 
             c.LineTo(x, 1);
             PlainPen(c);
         }
-        c.TextOut(Pixel(Trunc(o * Extended(store.CurveScaleRpm) + 18)), h - 15, Whole(o + Extended(store.CurveRpmMin)));
+        c.TextOut(Pixel(Trunc(o * Extended(store.CurveScaleRpm()) + 18)), h - 15, Whole(o + Extended(store.CurveRpmMin())));
     }
     c.MoveTo(30, 0);
     c.LineTo(30, b);
@@ -133,9 +133,7 @@ void BlankCurveImages(const CurveView& view)
 void ShowCurves(TCurveStore& store, const CurveReader& read, const CurveView& view, const ShowCurvesOptions& options,
                 bool newMaximum)
 {
-    store.CurveScaleRpm = vcl::Single(FDiv(view.curves.width, Extended(store.CurveRpmMax) - store.CurveRpmMin));
-    store.CurveScaleTorque = vcl::Single(FDiv(view.curves.height, store.CurveTorqueMax));
-    store.CurveScalePower = vcl::Single(FDiv(view.curves.height, store.CurvePowerMax));
+    store.SetScales(view.curves.width, view.curves.height);
 
     view.curves.canvas.penWidth = 2;
     view.legend.canvas.penWidth = 2;

@@ -20,8 +20,8 @@ CurveStatistics ComputeCurveStatistics(const TCurveStore& store, const CurveRead
     const auto give = [&](CurveStat stat) {
         if (done) done(stat, st);
     };
-    const Extended pmax = store.CurvePowerMax, cmax = store.CurveTorqueMax;
-    const Extended np = store.CurvePowerMaxRpm, nc = store.CurveTorqueMaxRpm, cp = store.CurveTorqueAtPowerMax;
+    const Extended pmax = store.CurvePowerMax(), cmax = store.CurveTorqueMax();
+    const Extended np = store.CurvePowerMaxRpm(), nc = store.CurveTorqueMaxRpm(), cp = store.CurveTorqueAtPowerMax();
     st.powerCv = pmax * 0.1L;
     st.powerKw = pmax / units::CvTenthsPerKw;
     st.powerRpm = np;
@@ -44,7 +44,7 @@ CurveStatistics ComputeCurveStatistics(const TCurveStore& store, const CurveRead
     // Mean power of the last curve over its range, every 10 rpm.
     float sum = 0, top = 0;
     int samples = 0;
-    const int last = store.CurveCount - 1;
+    const int last = store.CurveCount() - 1;
     const RpmRange range = CurveRange(store, last);
     for (long long rpm = Trunc(range.lo); rpm <= range.hi; rpm += 10) {
         const float p = vcl::Single(read(last, static_cast<int>(rpm), true));

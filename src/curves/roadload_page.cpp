@@ -1,7 +1,6 @@
 #include "app/main1.h"
 #include "curves/curve_store.h"
 #include "curves/roadload_plot.h"
-#include "curves/curve_data.h"
 
 void TForm1::BuildConstantsPage()
 {

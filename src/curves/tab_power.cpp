@@ -13,8 +13,8 @@
 #include "curves/run_loader.h"
 #include "platform/services.h"
 #include "platform/whole_file.h"
+#include "platform/inifile.h"
 #include "vehicle/profile_file.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -220,52 +220,51 @@ void TForm1::Button9Click(QObject*)
 
 void TForm1::btGraphCClick(QObject* Sender)
 {
-    TCurveStore& s = CurveStore;
     const bool stored = Sender == btVehSelec;
-    const bool fromRun = !stored;
-    s.CurveCount += 1;
-    const int column = s.CurveCount - 1;
-    const float rangeMin = s.CurveRpmMin, rangeMax = s.CurveRpmMax;
-    // Until the new column is stored, a failure gives the count back.
-    bool columnStored = false;
-    auto giveBack = [&] { s.CurveCount -= 1; };
+    // What can be checked before anything changes: a vehicle without a stored
+    // curve adds nothing and says nothing; a run file that is not there.
+    std::optional<StoredCurve> vehicleCurve;
+    if (stored) {
+        vehicleCurve = ReadStoredCurve(vcl::TIniFile(VehicleFileName()), edVehName->text());
+        if (!vehicleCurve) return;
+    } else if (Sender != btAffCourbe && !vcl::FileExists(Edit28->text())) {
+        vcl::ShowMessage(QStringLiteral("Fichier invalide"));
+        return;
+    }
+
+    Memo2->Clear();
+    if (!cbAcqGraph->isChecked()) Memo1->Clear();
+    if (!stored) Button3Click(nullptr);
+    const int n = Memo1->LineCount();
+
+    // From here the add is computed in `add`, and the store takes it in one
+    // step: whole when the add completes, or, when it stops, what it keeps by
+    // then. An add past this point marks a curve shown and available, also
+    // when it is refused. A stored curve is counted from the start: an error
+    // after it (the gear speed, the scan) keeps it, with its count and range.
+    CurveAdd add;
+    add.shown = true;
+    if (vehicleCurve) add = StoredCurveAdd(CurveStore, *vehicleCurve);
+    const RpmRange rangeBefore = CurveStore.CommonRange();
+    bool newMaximum = false;
     try {
-        if (stored) {
-            const vcl::TIniFile ini(VehicleFileName());
-            ReadStoredCurve(ini, edVehName->text(), s);
-            if (s.CoeffCount == -1) {
-                giveBack();
-                return;
-            }
-            columnStored = true;
-        }
-        if (fromRun && Sender != btAffCourbe && !vcl::FileExists(Edit28->text())) {
-            giveBack();
-            vcl::ShowMessage(QStringLiteral("Fichier invalide"));
-            return;
-        }
-
-        Memo2->Clear();
-        if (!cbAcqGraph->isChecked()) Memo1->Clear();
-        if (fromRun) Button3Click(nullptr);
-        const int n = Memo1->LineCount();
-
-        s.CurveDrawn = true;
-        s.CurveAvailable = true;
         const int gear = vcl::StrToInt(cbGear->currentText());
         const QLineEdit* gearSpeeds[] = {edRv1, edRv2, edRv3, edRv4, edRv5, edRv6};
         const float v1000 = vcl::Single(EditToFloat(gearSpeeds[std::clamp(gear, 1, 6) - 1]));
 
-        if (s.CurveCount >= 8) {
+        if (CurveStore.Full()) {
+            // A refused stored curve leaves its coefficients, count and range
+            // in the column past the seven curves.
+            add.counted = false;
+            CurveStore.Take(add);
             vcl::ShowMessage(QStringLiteral("Nombre maximal de courbes atteint, veuillez effacer."));
-            giveBack();
             return;
         }
-        if (fromRun) {
+        if (!stored) {
             // The fit needs at least as many samples as coefficients, and a curve at least one.
             const QString problem = FitSampleProblem(std::max(n - 2, 0), std::min(tbLisse->value(), CurveCoeffRows));
             if (!problem.isEmpty()) {
-                giveBack();
+                CurveStore.Take(add);
                 vcl::ShowMessage(problem);
                 return;
             }
@@ -273,10 +272,7 @@ void TForm1::btGraphCClick(QObject* Sender)
 
         Memo3->Clear();
         Memo4->Clear();
-        bool newMaximum = false;
-        CurveAddResult added;
-        if (fromRun) {
-            s.CoeffCount = std::min(tbLisse->value(), CurveCoeffRows);
+        if (!stored) {
             if (cbRawDat->isChecked()) RawPointsClear();
             CurveAddInputs in;
             in.records = RunTable.data();
@@ -286,41 +282,42 @@ void TForm1::btGraphCClick(QObject* Sender)
             in.constants = RoadLoadConstants;
             in.withInertia = cb2->isChecked();
             in.inertia = {edInertieT->text(), edCirc->text(), edInertieR->text()};
-            added.maxima = MaximaOf(s);
-            // The samples computed before a failure are shown all the same.
+            CurveAddResult added;
+            // The samples computed before a failure are shown all the same; the
+            // run text loses its last line once every sample is done.
             try {
-                ComputeCurveSamples(in, added);
+                ComputeRunAdd(CurveStore, in, add, added);
             } catch (...) {
                 ShowCurveSamples(added);
+                if (added.sampled) Memo1->DeleteLastLine();
                 throw;
             }
             ShowCurveSamples(added);
             newMaximum = added.newMaximum;
         }
         Memo1->DeleteLastLine();
-        if (fromRun) {
-            WidenCurveRange(s, {added.ownRpmMin, added.ownRpmMax});
-            FitCurveSamples(added, tbLisse->value());
-            StoreCurveFit(s, column, added);
-            columnStored = true;
-        }
-        newMaximum = ScanCurveMaxima(s, CurveReaderNow(), column) || newMaximum;
-        // A new rpm range changes the horizontal scale: the earlier picture and
-        // its graduations no longer match the curves, so they are redrawn as
-        // after a new maximum.
-        const bool rescaled = newMaximum || s.CurveRpmMin != rangeMin || s.CurveRpmMax != rangeMax;
-        if (rescaled) BlankCurveImages();
-        ShowCurves(rescaled);
-        Button21->setEnabled(true);
+        newMaximum = ScanAddedCurve(add, cbSAE->isChecked(), RoadLoadConstants.SaeFactor) || newMaximum;
     } catch (...) {
-        if (!columnStored) giveBack();
+        // Seven curves stay seven: a stored curve refused by an error before
+        // the limit's message is not counted either.
+        if (CurveStore.Full()) add.counted = false;
+        CurveStore.Take(add);
         throw;
     }
+    CurveStore.Take(add);
+
+    // A new rpm range changes the horizontal scale: the earlier picture and
+    // its graduations no longer match the curves, so they are redrawn as
+    // after a new maximum. A drawing that fails keeps the curve.
+    const RpmRange range = CurveStore.CommonRange();
+    const bool rescaled = newMaximum || range.lo != rangeBefore.lo || range.hi != rangeBefore.hi;
+    if (rescaled) BlankCurveImages();
+    ShowCurves(rescaled);
+    Button21->setEnabled(true);
 }
 
 void TForm1::ShowCurveSamples(const CurveAddResult& added)
 {
-    StoreMaxima(CurveStore, added.maxima);
     const bool raw = cbRawDat->isChecked();
     for (size_t i = 0; i < added.samples.size(); ++i) {
         const CurveSample& f = added.samples[i];
@@ -368,41 +365,32 @@ void TForm1::Image1MouseMove(QObject*, int, int X, int)
 {
     const TCurveStore& s = CurveStore;
     // Before the first drawing there is no scale to read the mouse with.
-    if (!s.CurveDrawn || s.CurveScaleRpm == 0) return;
-    const float r = vcl::Single(vcl::FDiv(X - 29, s.CurveScaleRpm) + s.CurveRpmMin);
-    if (!(s.CurveRpmMin < r && r < s.CurveRpmMax)) return;
+    if (!s.CurveDrawn() || s.CurveScaleRpm() == 0) return;
+    const float r = vcl::Single(vcl::FDiv(X - 29, s.CurveScaleRpm()) + s.CurveRpmMin());
+    if (!(s.CurveRpmMin() < r && r < s.CurveRpmMax())) return;
     const int n = static_cast<int>(vcl::Trunc(r));
-    if (!CurveCovers(s, s.SelectedCurve, n)) return;
-    const long long p = vcl::Trunc(EvaluateCurve(s.SelectedCurve, n, true)) / 10;
-    const long long c = vcl::Trunc(EvaluateCurve(s.SelectedCurve, n, false)) / 10;
+    if (!CurveCovers(s, s.SelectedCurve(), n)) return;
+    const long long p = vcl::Trunc(EvaluateCurve(s.SelectedCurve(), n, true)) / 10;
+    const long long c = vcl::Trunc(EvaluateCurve(s.SelectedCurve(), n, false)) / 10;
     lbStats->setText(vcl::IntToStr(n) + QStringLiteral("tr/mn - ") + vcl::IntToStr(c) + QStringLiteral("Nm - ") +
                      vcl::IntToStr(p) + QStringLiteral("Cv"));
 }
 
 void TForm1::imLegMouseDown(QObject*, int, int, int, int Y)
 {
-    CurveStore.SelectedCurve = static_cast<int>(vcl::Trunc(vcl::FDiv(Y, imLeg->Picture().height()) * 8));
+    CurveStore.SelectCurve(static_cast<int>(vcl::Trunc(vcl::FDiv(Y, imLeg->Picture().height()) * 8)));
 }
 
 void TForm1::Button11Click(QObject*)
 {
-    TCurveStore& s = CurveStore;
-    s.SelectedCurve = 0;
-    s.CurveTorqueMax = 0;
-    s.CurvePowerMax = 0;
-    s.CurveRpmMax = 0;
-    s.CurveCount = 0;
-    s.CurveRpmMin = 32000;
-    s.CurvePowerMaxRpm = 0;
-    s.CurveTorqueMaxRpm = 0;
-    s.CurveTorqueAtPowerMax = 0;
+    CurveStore.Clear();
     BlankCurveImages();
 }
 
 void TForm1::Button4Click(QObject*)
 {
     const TCurveStore& s = CurveStore;
-    if (s.CurveCount <= 0) {
+    if (s.CurveCount() <= 0) {
         vcl::ShowMessage(QStringLiteral("Aucune courbe à exporter."));
         return;
     }
@@ -410,9 +398,9 @@ void TForm1::Button4Click(QObject*)
     // curves' common range.
     const int last = Memo1->LineCount() - 1;
     const bool runInTable = last >= 0 && last < RunTextMaxLines;
-    const int a = ExportRangeEnd(runInTable ? RunTable[0].Rpm : s.CurveRpmMin);
-    const int b = ExportRangeEnd(runInTable ? RunTable[static_cast<size_t>(last)].Rpm : s.CurveRpmMax);
-    const QStringList lines = CurveExportLines(CurveReaderNow(), s.CurveCount - 1, a, b);
+    const int a = ExportRangeEnd(runInTable ? RunTable[0].Rpm : s.CurveRpmMin());
+    const int b = ExportRangeEnd(runInTable ? RunTable[static_cast<size_t>(last)].Rpm : s.CurveRpmMax());
+    const QStringList lines = CurveExportLines(CurveReaderNow(), s.CurveCount() - 1, a, b);
     // A range that ends below its start gives no line: an empty file would
     // replace one the user kept, for nothing.
     if (lines.isEmpty()) {

@@ -8,7 +8,6 @@
 #include "platform/inifile.h"
 #include "platform/services.h"
 #include "platform/whole_file.h"
-#include "curves/curve_data.h"
 
 void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
 {
@@ -28,7 +27,7 @@ void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
         if (live.RealTimeMode == LiveMode::Perfs) UpdatePerformanceTiming(speed);
         live.PrevPerfSpeed = speed;
     }
-    if (CurveStore.CurveAvailable && live.RealTimeMode == LiveMode::Powa) UpdateLivePower();
+    if (CurveStore.CurveAvailable() && live.RealTimeMode == LiveMode::Powa) UpdateLivePower();
     if (live.RealTimeMode == LiveMode::Conso) UpdateLiveConsumption();
     RefreshDiagnostics();
 }

@@ -11,7 +11,6 @@
 #include "platform/services.h"
 
 TForm4* Form4 = nullptr;
-bool& AnimationRunning = UnitDiagram.AnimationRunning;
 
 namespace {
 
@@ -43,7 +42,7 @@ protected:
 
 } // namespace
 
-TForm4::TForm4(QWidget* parent) : vcl::TForm(parent)
+TForm4::TForm4(DiagramData& diagram, QWidget* parent) : vcl::TForm(parent), AnimationRunning(diagram.AnimationRunning)
 {
     Form4 = this;
     setObjectName(QStringLiteral("Form4"));

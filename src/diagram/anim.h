@@ -1,15 +1,19 @@
 #pragma once
 // Drag-race animation window: the current vehicle (red) against the memorised
 // one (blue) on a straight track drawn one pixel per metre, in real time.
+#include "diagram/diagram_calc.h"
 #include "diagram/drag_race.h"
 #include "platform/forms.h"
 
 class TForm4 : public vcl::TForm {
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    // diagram: the main window's, whose AnimationRunning the races share.
+    explicit TForm4(DiagramData& diagram, QWidget* parent = nullptr);
     ~TForm4() override;
     float CurrentVmax = 0;     // km/h, current vehicle
     float MemorisedVmax = 0;   // km/h, memorised vehicle
+    // A race is in progress: GO sets it, Stop clears it.
+    bool& AnimationRunning;
 
     vcl::TShape* Shape1 = nullptr;   // the whole track
     vcl::TShape* Shape3 = nullptr;   // its first 400 m; left edge is the 0 m line
@@ -50,8 +54,5 @@ private:
     bool racing_ = false;
     long long steps_ = 0;
 };
-
-// A race is in progress (the diagram's record, diagram/diagram_calc.h).
-extern bool& AnimationRunning;
 
 extern TForm4* Form4;

@@ -9,21 +9,6 @@
 
 using vcl::Extended;
 
-void DiagramData::Reset()
-{
-    *this = DiagramData();
-}
-
-DiagramData UnitDiagram;
-float (&DiagramSpeedTable)[DiagramRows][DiagramGears] = UnitDiagram.DiagramSpeedTable;
-float (&DiagramAccelTable)[DiagramRows][DiagramGears] = UnitDiagram.DiagramAccelTable;
-float (&DiagramGearSpeeds)[DiagramGears] = UnitDiagram.DiagramGearSpeeds;
-
-void ResetDiagramState()
-{
-    UnitDiagram.Reset();
-}
-
 int FindSpeedRow(const DiagramData& d, float speed, int gear)
 {
     for (int i = 0; i < DiagramRows; ++i)

@@ -14,7 +14,7 @@ constexpr int DiagramRows = 1024;
 constexpr int DiagramGears = 6;
 
 // The diagram's state kept between computations: the tables the overtaking
-// time reads, and whether a drag race is running.
+// time reads, and whether a drag race is running. The main window owns one.
 struct DiagramData {
     // Road speed (m/s) and acceleration of row i in gear g+1.
     float DiagramSpeedTable[DiagramRows][DiagramGears] = {};
@@ -23,17 +23,7 @@ struct DiagramData {
     float DiagramGearSpeeds[DiagramGears] = {};
     // A race is in progress: GO sets it, Stop clears it.
     bool AnimationRunning = false;
-
-    void Reset();
 };
-
-// The main window's diagram; the unit's names are references into it.
-extern DiagramData UnitDiagram;
-extern float (&DiagramSpeedTable)[DiagramRows][DiagramGears];
-extern float (&DiagramAccelTable)[DiagramRows][DiagramGears];
-extern float (&DiagramGearSpeeds)[DiagramGears];
-// Back to the values at program start (tests).
-void ResetDiagramState();
 
 // The row after the first row of gear column `gear` whose speed reaches `speed`
 // (m/s); -1 when that row is row 0, DiagramRows when no row reaches it.

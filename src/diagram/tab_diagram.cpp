@@ -12,7 +12,6 @@
 #include "diagram/diagram_calc.h"
 #include "platform/encoding.h"
 #include "platform/services.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -278,7 +277,7 @@ void TForm1::Button29Click(QObject*)
     const TCurveStore& s = CurveStore;
     Button27Click(nullptr);
     // Without a curve there is nothing to take: the data stay empty.
-    if (s.CurveCount <= 0) {
+    if (s.CurveCount() <= 0) {
         vcl::ShowMessage(QString::fromUtf8("Aucune courbe en mémoire : ajoutez d'abord une courbe dans "
                                            "l'onglet « Détermination puissance »."));
         return;
@@ -302,7 +301,7 @@ void TForm1::Button29Click(QObject*)
     };
     // The last curve over its own range: outside it the polynomial means
     // nothing.
-    const int last = s.CurveCount - 1;
+    const int last = s.CurveCount() - 1;
     const WholeRpmRange range = CurveWholeRange(s, last);
     try {
         for (long long r = range.from; r <= range.to; r += 10) {
@@ -355,7 +354,7 @@ void TForm1::Button28Click(QObject*)
         if (view.vmaxWritten && Form4) Form4->CurrentVmax = view.vmax;
     };
     try {
-        ComputeDiagram(in, view, UnitDiagram);
+        ComputeDiagram(in, view, Diagram);
     } catch (...) {
         show();
         throw;
@@ -413,7 +412,7 @@ void TForm1::Button34Click(QObject*)
     Button28Click(Button34);
     gearTexts.clear();
     for (QLineEdit* e : DiagramGearEdits()) gearTexts << e->text();
-    lbResRepr->setText(OvertakingCaption(OvertakingTime(UnitDiagram, setup, DataLines(meReg), gearTexts)));
+    lbResRepr->setText(OvertakingCaption(OvertakingTime(Diagram, setup, DataLines(meReg), gearTexts)));
 }
 
 void TForm1::Button38Click(QObject*)

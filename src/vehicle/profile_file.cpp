@@ -121,36 +121,25 @@ QStringList VehicleNamesInFile(const vcl::TIniFile& ini)
 
 QString ProfileExportFileName(const QString& name) { return vcl::ApplicationFolder() + name + QStringLiteral(".ini"); }
 
-int StoredCurveColumn(const TCurveStore& store) { return std::clamp(store.CurveCount - 1, 0, CurveColumns - 1); }
-
-void ReadStoredCurve(const vcl::TIniFile& ini, const QString& section, TCurveStore& store)
+std::optional<StoredCurve> ReadStoredCurve(const vcl::TIniFile& ini, const QString& section)
 {
-    int count = ini.ReadInteger(section, QStringLiteral("nbcoeff"), -1);
-    if (count > CurveCoeffRows || count < -1) count = -1;
-    store.CoeffCount = count;
-    const int column = StoredCurveColumn(store);
+    const int count = ini.ReadInteger(section, QStringLiteral("nbcoeff"), -1);
+    if (count > CurveCoeffRows || count < 0) return std::nullopt;
+    StoredCurve curve;
+    curve.coeffCount = count;
     for (int i = 0; i < count; ++i)
-        store.CurveCoefficients[i][column] =
+        curve.coefficients[i] =
             static_cast<double>(ini.ReadFloat(section, QStringLiteral("coeff") + QString::number(i), 0));
-    if (count != -1) {
-        store.CurveCoeffCounts[column] = count;
-        store.CurveRpmMin = static_cast<float>(ini.ReadInteger(section, QStringLiteral("r0"), 0));
-        store.CurveRpmMax = static_cast<float>(ini.ReadInteger(section, QStringLiteral("rfin"), 32000));
-        store.CurveOwnRpmMin[column] = store.CurveRpmMin;
-        store.CurveOwnRpmMax[column] = store.CurveRpmMax;
-    }
+    curve.rpmFrom = ini.ReadInteger(section, QStringLiteral("r0"), 0);
+    curve.rpmTo = ini.ReadInteger(section, QStringLiteral("rfin"), 32000);
+    return curve;
 }
 
-void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const TCurveStore& store)
+void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const StoredCurve& curve)
 {
-    const int column = StoredCurveColumn(store);
-    ini.WriteInteger(section, QStringLiteral("nbcoeff"), CurveCoeffCountOf(store, column));
-    // The curve's own range, not the one of all the curves shown: read back, it
-    // is the range the curve is drawn, scanned and read over.
-    const WholeRpmRange range = CurveWholeRange(store, column);
-    ini.WriteInteger(section, QStringLiteral("r0"), static_cast<int>(range.from));
-    ini.WriteInteger(section, QStringLiteral("rfin"), static_cast<int>(range.to));
-    const int count = std::min(CurveCoeffCountOf(store, column), CurveCoeffRows);
-    for (int i = 0; i < count; ++i)
-        ini.WriteFloat(section, QStringLiteral("coeff") + QString::number(i), store.CurveCoefficients[i][column]);
+    ini.WriteInteger(section, QStringLiteral("nbcoeff"), curve.coeffCount);
+    ini.WriteInteger(section, QStringLiteral("r0"), curve.rpmFrom);
+    ini.WriteInteger(section, QStringLiteral("rfin"), curve.rpmTo);
+    for (int i = 0; i < std::min(curve.coeffCount, CurveCoeffRows); ++i)
+        ini.WriteFloat(section, QStringLiteral("coeff") + QString::number(i), curve.coefficients[i]);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "curves/curve_store.h"
 #include "platform/inifile.h"
@@ -62,13 +63,10 @@ QStringList VehicleNamesInFile(const vcl::TIniFile& ini);
 // The export file of a vehicle: the program's folder, the name and ".ini".
 QString ProfileExportFileName(const QString& name);
 
-// Column of the store that carries a curve read from or written to a file: the
-// last curve, or the first column while the store is empty.
-int StoredCurveColumn(const TCurveStore& store);
-// Reads the vehicle's "nbcoeff", coefficients, "r0" and "rfin" into the store.
-// A count beyond the coefficient table is refused: the vehicle then counts as
-// having no curve (CoeffCount -1).
-void ReadStoredCurve(const vcl::TIniFile& ini, const QString& section, TCurveStore& store);
-// Writes the last curve under section: its coefficient count, the engine-speed
-// range it was made over and its coefficients.
-void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const TCurveStore& store);
+// The vehicle's stored curve in section: "nbcoeff", its coefficients, "r0"
+// and "rfin". None without "nbcoeff" (or with -1), and for a count the
+// coefficient table cannot hold.
+std::optional<StoredCurve> ReadStoredCurve(const vcl::TIniFile& ini, const QString& section);
+// Writes curve under section: "nbcoeff", "r0", "rfin", then "coeff0" ... in
+// that order.
+void WriteStoredCurve(vcl::TIniFile& ini, const QString& section, const StoredCurve& curve);

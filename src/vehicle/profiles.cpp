@@ -5,7 +5,6 @@
 #include "curves/curve_store.h"
 #include "platform/services.h"
 #include "vehicle/profile_file.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -159,7 +158,7 @@ bool TForm1::SaveProfile(QObject* Sender)
     if (isExport) {
         const vcl::TIniFile vehicles(VehicleFileName());
         if (caseTwin(vehicles)) return false;
-        ReadStoredCurve(vehicles, name, CurveStore);
+        CurveStore.CarryStoredCurve(ReadStoredCurve(vehicles, name));
     }
 
     // The whole save lands in one write, or nothing does.
@@ -168,7 +167,8 @@ bool TForm1::SaveProfile(QObject* Sender)
     if (isExport) ini.WriteString(QStringLiteral("export"), QStringLiteral("nom"), name);
     else ini.WriteString(QStringLiteral("liste"), name, name);
     WriteVehicleProfile(ini, name, profile);
-    if ((isExport || isImport) && CurveStore.CoeffCount != -1) WriteStoredCurve(ini, name, CurveStore);
+    if (isExport || isImport)
+        if (const std::optional<StoredCurve> curve = CurveStore.CarriedStoredCurve()) WriteStoredCurve(ini, name, *curve);
     ini.UpdateFile();
 
     bool listed = false;
@@ -243,7 +243,7 @@ void TForm1::lbVehClick(QObject* Sender)
             ReadVehicleProfile(*ini, name, profile);
         }
         edVehName->setText(name);
-        ReadStoredCurve(*ini, edVehName->text(), CurveStore);
+        CurveStore.CarryStoredCurve(ReadStoredCurve(*ini, edVehName->text()));
     } else {
         ini = std::make_unique<vcl::TIniFile>(VehicleFileName());
         name = SelectedVehicle(lbVeh);
@@ -281,7 +281,7 @@ void TForm1::btVehSelecClick(QObject*)
 void TForm1::Button21Click(QObject*)
 {
     const QString name = edVehName->text();
-    if (CurveStore.CurveCount <= 0) {
+    if (CurveStore.CurveCount() <= 0) {
         vcl::ShowMessage(QStringLiteral("Aucune courbe à lier au véhicule."));
         return;
     }
@@ -289,9 +289,8 @@ void TForm1::Button21Click(QObject*)
         Memo4->setVisible(true);
         Memo4->Clear();
         Memo4->Add(QStringLiteral("Double-cliquer pour masquer"));
-        const int column = StoredCurveColumn(CurveStore);
-        for (int i = 0; i < std::min(CurveCoeffCountOf(CurveStore, column), CurveCoeffRows); ++i)
-            Memo4->Add(vcl::FloatToStr(CurveStore.CurveCoefficients[i][column]));
+        const StoredCurve last = CurveStore.LastStoredCurve();
+        for (int i = 0; i < std::min(last.coeffCount, CurveCoeffRows); ++i) Memo4->Add(vcl::FloatToStr(last.coefficients[i]));
         return;
     }
     if (name.isEmpty()) {
@@ -310,6 +309,6 @@ void TForm1::Button21Click(QObject*)
         vcl::ShowMessage(QStringLiteral("Courbe non liée : ") + CaseTwinProblem(twin) + QLatin1Char('.'));
         return;
     }
-    WriteStoredCurve(ini, name, CurveStore);
+    WriteStoredCurve(ini, name, CurveStore.LastStoredCurve());
     ini.UpdateFile();
 }

@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, SecondaryWindowsExist)
     Create();
     TForm2 f2;
     TForm3 f3;
-    TForm4 f4;
+    TForm4 f4(form->Diagram);
     EXPECT_EQ(Form2, &f2);
     EXPECT_EQ(Form3, &f3);
     EXPECT_EQ(Form4, &f4);
@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, ControlsCarryAccessibleNames)
 TEST_F(MainWindowTest, ValueLabelsReadCaptionAndValue)
 {
     Create();
-    TForm4 race;
+    TForm4 race(form->Diagram);
     struct Pair {
         QLabel* value;
         const char* name;
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheLoopWhileOtherWindowsAreOpen)
 {
     Create();
     TForm3 graph;
-    TForm4 race;
+    TForm4 race(form->Diagram);
     EndLoopWhenClosed(form.get());
     form->show();
     graph.show();

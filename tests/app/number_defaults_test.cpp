@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/main1.h"
-#include "curves/curve_data.h"
 #include "curves/roadload.h"
 #include "diagnostics/graphealt.h"
 #include "diagram/anim.h"
@@ -46,8 +45,6 @@ protected:
     void SetUp() override
     {
         InitMainUnitGlobals();
-        ResetCurveState();
-        RoadLoadConstants = TRoadLoadConstants();
     }
     ScopedDecimalSeparator point{QLatin1Char('.')};
     TempProgramFolder folder;
@@ -61,7 +58,7 @@ TEST_F(NumberDefaults, NoWindowShowsACommaDecimal)
     auto form1 = std::make_unique<TForm1>();
     auto form2 = std::make_unique<TForm2>();
     auto form3 = std::make_unique<TForm3>();
-    auto form4 = std::make_unique<TForm4>();
+    auto form4 = std::make_unique<TForm4>(form1->Diagram);
     const QRegularExpression commaDecimal(QStringLiteral("\\d,\\d"));
     int shown = 0;
     for (QWidget* window : std::initializer_list<QWidget*>{form1.get(), form2.get(), form3.get(), form4.get()}) {
@@ -82,14 +79,14 @@ TEST_F(NumberDefaults, NoWindowShowsACommaDecimal)
 TEST_F(NumberDefaults, TheFormsOwnVehicleIsSelectedAndItsScaleApplied)
 {
     auto form = std::make_unique<TForm1>();
-    auto race = std::make_unique<TForm4>();
+    auto race = std::make_unique<TForm4>(form->Diagram);
     // "(Re)Charger un Véhicule" on the form's defaults reads every one of them.
     form->edVehName->setText(QStringLiteral("Défaut"));
     form->btVehSelec->click();
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(vcl::TabVisible(form->PageControl1, form->tsPuissance));
-    EXPECT_FLOAT_EQ(RoadLoadConstants.f, 0.015f);
-    EXPECT_FLOAT_EQ(RoadLoadConstants.SCx, 0.63f);
+    EXPECT_FLOAT_EQ(form->RoadLoadConstants.f, 0.015f);
+    EXPECT_FLOAT_EQ(form->RoadLoadConstants.SCx, 0.63f);
     // The diagram's fixed scale reads its highest acceleration.
     form->cbAE->setChecked(false);
     form->Button35->click();

@@ -10,12 +10,14 @@
 #include "curves/curve_add.h"
 #include "curves/curve_statistics.h"
 #include "curves/run_loader.h"
+#include "diagram/anim.h"
+#include "platform/application.h"
 #include "power_fixture.h"
+#include "support/curve_store_fixture.h"
 #include "support/graduation_probe.h"
 #include "vehicle/profile_file.h"
 #include "support/click.h"
 #include "support/screenshot.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ TEST_F(PowerTab, EachStatisticHasOneRowThatPlacesSetsAndCaptionsIt)
     form->btGraphC->click();
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
     std::vector<CurveStat> given;
-    ComputeCurveStatistics(CurveStore, CurveReader{CurveStore, false, 1}, [] { return 1600.0L; },
+    ComputeCurveStatistics(form->CurveStore, CurveReader{form->CurveStore, false, 1}, [] { return 1600.0L; },
                            [&](CurveStat stat, const CurveStatistics& st) {
                                given.push_back(stat);
                                for (const TForm1::CurveStatRow& row : rows) {
@@ -213,10 +215,10 @@ TEST_F(PowerTab, AddFromARunFile)
     form->btGraphC->click();
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 
-    const TCurveStore& s = CurveStore;
-    EXPECT_EQ(s.CurveCount, 1);
-    EXPECT_EQ(s.CoeffCount, 12);
-    EXPECT_TRUE(s.CurveDrawn && s.CurveAvailable);
+    const TCurveStore& s = form->CurveStore;
+    EXPECT_EQ(s.CurveCount(), 1);
+    EXPECT_EQ(s.CoeffCount(), 12);
+    EXPECT_TRUE(s.CurveDrawn() && s.CurveAvailable());
     EXPECT_EQ(form->Memo3->LineCount(), n - 2);
     EXPECT_EQ(form->Memo4->LineCount(), n - 2);
     EXPECT_EQ(form->Memo2->LineCount(), n - 2);
@@ -237,10 +239,10 @@ TEST_F(PowerTab, AddFromARunFile)
         const double torque10 = std::trunc(power10 * 7000 / rpm);
         powerTop = std::max(powerTop, power10);
         torqueTop = std::max(torqueTop, torque10);
-        EXPECT_NEAR(RunTable[j].Power10, power10, 1);
-        EXPECT_NEAR(RunTable[j].Torque10, torque10, 1);
+        EXPECT_NEAR(form->RunTable[j].Power10, power10, 1);
+        EXPECT_NEAR(form->RunTable[j].Torque10, torque10, 1);
         // The log, the fit's points and the table say the same.
-        const RunRecord& r = RunTable[static_cast<size_t>(j)];
+        const RunRecord& r = form->RunTable[static_cast<size_t>(j)];
         EXPECT_EQ(log[j - 1], "R:" + vcl::FloatToStr(run[j].Rpm) + " P:" + vcl::FloatToStr(r.Power10 * 0.1L) +
                                   " C:" + vcl::FloatToStr(r.Torque10 * 0.1L));
         EXPECT_EQ(speeds[j - 1], vcl::FloatToStr(run[j].Rpm));
@@ -248,25 +250,25 @@ TEST_F(PowerTab, AddFromARunFile)
     }
 
     // Range: first record up to the highest of the fitted records.
-    EXPECT_EQ(s.CurveRpmMin, run[0].Rpm);
+    EXPECT_EQ(s.CurveRpmMin(), run[0].Rpm);
     float top = 0;
     for (int i = 0; i < n - 2; ++i) top = std::max(top, run[i].Rpm);
-    EXPECT_EQ(s.CurveRpmMax, top);
+    EXPECT_EQ(s.CurveRpmMax(), top);
 
     // Maxima: at least the raw samples', and the statistics show them.
-    EXPECT_GE(s.CurvePowerMax, powerTop - 1);
-    EXPECT_GE(s.CurveTorqueMax, torqueTop - 1);
-    EXPECT_EQ(form->lbPmax->text(), vcl::IntToStr(vcl::Trunc(s.CurvePowerMax * 0.1L)) + "cv (" +
-                                        vcl::IntToStr(vcl::Trunc(s.CurvePowerMax / 13.6L)) + "kW) - " +
-                                        vcl::IntToStr(s.CurvePowerMaxRpm) + "tr/mn");
-    EXPECT_EQ(form->lbCmax->text(), vcl::IntToStr(vcl::Trunc(s.CurveTorqueMax * 0.1L)) + "Nm - " +
-                                        vcl::IntToStr(s.CurveTorqueMaxRpm) + "tr/mn");
-    EXPECT_GT(s.CurveScaleRpm, 0);
+    EXPECT_GE(s.CurvePowerMax(), powerTop - 1);
+    EXPECT_GE(s.CurveTorqueMax(), torqueTop - 1);
+    EXPECT_EQ(form->lbPmax->text(), vcl::IntToStr(vcl::Trunc(s.CurvePowerMax() * 0.1L)) + "cv (" +
+                                        vcl::IntToStr(vcl::Trunc(s.CurvePowerMax() / 13.6L)) + "kW) - " +
+                                        vcl::IntToStr(s.CurvePowerMaxRpm()) + "tr/mn");
+    EXPECT_EQ(form->lbCmax->text(), vcl::IntToStr(vcl::Trunc(s.CurveTorqueMax() * 0.1L)) + "Nm - " +
+                                        vcl::IntToStr(s.CurveTorqueMaxRpm()) + "tr/mn");
+    EXPECT_GT(s.CurveScaleRpm(), 0);
     // The fitted torque follows the samples' local mean.
     for (int j = 20; j < n - 20; j += 20) {
         double mean = 0;
-        for (int k = j - 10; k <= j + 10; ++k) mean += RunTable[k].Torque10 / 21.0;
-        EXPECT_NEAR(form->EvaluateCurve(0, static_cast<int>(RunTable[j].Rpm), false), mean, 60) << j;
+        for (int k = j - 10; k <= j + 10; ++k) mean += form->RunTable[k].Torque10 / 21.0;
+        EXPECT_NEAR(form->EvaluateCurve(0, static_cast<int>(form->RunTable[j].Rpm), false), mean, 60) << j;
     }
 }
 
@@ -368,10 +370,10 @@ TEST_F(PowerTab, WorkedExampleOfSamplesAndMaxima)
         // The figures above are what the model written out gives.
         ASSERT_EQ(std::trunc(RoadLoadCvByHand(car, e.rpm, e.rate, 30) * 10), e.power10);
         ASSERT_EQ(std::trunc(e.power10 * 7000 / e.rpm), e.torque10);
-        EXPECT_EQ(RunTable[j].Rpm, e.rpm);
-        EXPECT_EQ(RunTable[j].RpmRate, e.rate);
-        EXPECT_EQ(RunTable[j].Power10, e.power10);
-        EXPECT_EQ(RunTable[j].Torque10, e.torque10);
+        EXPECT_EQ(form->RunTable[j].Rpm, e.rpm);
+        EXPECT_EQ(form->RunTable[j].RpmRate, e.rate);
+        EXPECT_EQ(form->RunTable[j].Power10, e.power10);
+        EXPECT_EQ(form->RunTable[j].Torque10, e.torque10);
         speeds << QString::number(e.rpm);
         torques << QString::number(e.torque10);
     }
@@ -383,20 +385,20 @@ TEST_F(PowerTab, WorkedExampleOfSamplesAndMaxima)
     // One coefficient: the mean torque, (267.6 + 277.6 + 264.2 + 250.8 +
     // 237.2) / 5 = 259.48 Nm, over the common range 2700 (first record) to
     // 3290 (highest record but the last two).
-    const TCurveStore& s = CurveStore;
-    EXPECT_EQ(s.CurveRpmMin, 2700);
-    EXPECT_EQ(s.CurveRpmMax, 3290);
+    const TCurveStore& s = form->CurveStore;
+    EXPECT_EQ(s.CurveRpmMin(), 2700);
+    EXPECT_EQ(s.CurveRpmMax(), 3290);
     EXPECT_NEAR(form->EvaluateCurve(0, 3000, false), 2594.8, 1e-6);
     // The samples' maxima: 1190 tenths of cv and 2776 of Nm, both at 3000
     // rpm. The scan every 50 rpm from 2700 below 3290, where the curve was made
     // (2840 to 3420), finds more power at 3250: 3250 x 259.48 / 7021 = 120.11
     // cv (3200 gives 118.26, below the sample's 119.0); its torque, 259.48 Nm,
     // stays under the sample's 277.6.
-    EXPECT_NEAR(s.CurvePowerMax, 1201.1252, 1e-3);
-    EXPECT_EQ(s.CurvePowerMaxRpm, 3250);
-    EXPECT_NEAR(s.CurveTorqueAtPowerMax, 2594.8, 1e-3);
-    EXPECT_EQ(s.CurveTorqueMax, 2776);
-    EXPECT_EQ(s.CurveTorqueMaxRpm, 3000);
+    EXPECT_NEAR(s.CurvePowerMax(), 1201.1252, 1e-3);
+    EXPECT_EQ(s.CurvePowerMaxRpm(), 3250);
+    EXPECT_NEAR(s.CurveTorqueAtPowerMax(), 2594.8, 1e-3);
+    EXPECT_EQ(s.CurveTorqueMax(), 2776);
+    EXPECT_EQ(s.CurveTorqueMaxRpm(), 3000);
     // 1201.1 / 13.6 = 88.3 kW.
     EXPECT_EQ(form->lbPmax->text(), "120cv (88kW) - 3250tr/mn");
     EXPECT_EQ(form->lbCmax->text(), "277Nm - 3000tr/mn");
@@ -418,9 +420,9 @@ TEST_F(PowerTab, RawPointsGoToTheDiagramChart)
     form->btGraphC->click();
     ASSERT_EQ(form->Series1->Count(), n - 2);
     ASSERT_EQ(form->Series2->Count(), n - 2);
-    EXPECT_EQ(form->Series1->XValue(0), RunTable[1].Rpm);
-    EXPECT_DOUBLE_EQ(form->Series1->YValue(0), RunTable[1].Power10 * 0.1);
-    EXPECT_DOUBLE_EQ(form->Series2->YValue(5), RunTable[6].Torque10 * 0.1);
+    EXPECT_EQ(form->Series1->XValue(0), form->RunTable[1].Rpm);
+    EXPECT_DOUBLE_EQ(form->Series1->YValue(0), form->RunTable[1].Power10 * 0.1);
+    EXPECT_DOUBLE_EQ(form->Series2->YValue(5), form->RunTable[6].Torque10 * 0.1);
     // The next add replaces them.
     form->btGraphC->click();
     EXPECT_EQ(form->Series1->Count(), n - 2);
@@ -445,9 +447,9 @@ TEST_F(PowerTab, NoisyRawPointsKeepEngineSpeedsAscending)
     std::vector<QPointF> power, torque;
     int descents = 0;
     for (int j = 1; j <= n - 2; ++j) {
-        power.emplace_back(RunTable[j].Rpm, RunTable[j].Power10 * 0.1);
-        torque.emplace_back(RunTable[j].Rpm, RunTable[j].Torque10 * 0.1);
-        if (j > 1 && RunTable[j].Rpm < RunTable[j - 1].Rpm) ++descents;
+        power.emplace_back(form->RunTable[j].Rpm, form->RunTable[j].Power10 * 0.1);
+        torque.emplace_back(form->RunTable[j].Rpm, form->RunTable[j].Torque10 * 0.1);
+        if (j > 1 && form->RunTable[j].Rpm < form->RunTable[j - 1].Rpm) ++descents;
     }
     ASSERT_GT(descents, 10);
     // Samples of the same engine speed stay in the order of the run.
@@ -506,11 +508,11 @@ TEST_F(PowerTab, EightClicksHoldSevenCurves)
 {
     WriteRun("run.txt", StandardRun());
     for (int i = 0; i < 7; ++i) form->btGraphC->click();
-    EXPECT_EQ(CurveStore.CurveCount, 7);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 7);
     EXPECT_TRUE(Messages().isEmpty());
     form->btGraphC->click();
     form->btGraphC->click();
-    EXPECT_EQ(CurveStore.CurveCount, 7);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 7);
     EXPECT_EQ(Messages(), QStringList(2, "Nombre maximal de courbes atteint, veuillez effacer."));
 }
 
@@ -518,12 +520,12 @@ TEST_F(PowerTab, RefusalsLeaveTheCountAsItWas)
 {
     WriteRun("run.txt", StandardRun());
     form->btGraphC->click();
-    const TCurveStore before = CurveStore;
+    const TCurveStore before = form->CurveStore;
 
     form->Edit28->setText(folder.Path("absent.txt"));
     form->btGraphC->click();
     EXPECT_EQ(Messages(), QStringList({"Fichier invalide"}));
-    EXPECT_EQ(CurveStore.CurveCount, 1);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 1);
 
     // Fewer samples than coefficients: refused before anything is counted.
     const int shortRun = MakeRun(run, 21, 2500, 6000, 0.2, 4);
@@ -533,21 +535,21 @@ TEST_F(PowerTab, RefusalsLeaveTheCountAsItWas)
     form->btGraphC->click();
     ASSERT_EQ(Messages().size(), 2);
     EXPECT_TRUE(Messages()[1].startsWith("Pas assez de points dans l'acquisition : 19 pour un lissage de 20."));
-    EXPECT_EQ(CurveStore.CurveCount, 1);
-    EXPECT_EQ(CurveStore.CurvePowerMax, before.CurvePowerMax);
-    EXPECT_EQ(CurveStore.CoeffCount, 12);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 1);
+    EXPECT_EQ(form->CurveStore.CurvePowerMax(), before.CurvePowerMax());
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 12);
 
     // A conversion error in the run gives the count back too.
     folder.Write("bad.txt", "0;2500\r\n0,1;2600\r\nTemps;Regime\r\n0,3;2800\r\n");
     form->Edit28->setText(folder.Path("bad.txt"));
     EXPECT_THROW(form->btGraphCClick(form->btGraphC), vcl::EConvertError);
-    EXPECT_EQ(CurveStore.CurveCount, 1);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 1);
 
     // So does a bad gear speed.
     WriteRun("run.txt", StandardRun());
     form->edRv3->setText("vite");
     EXPECT_THROW(form->btGraphCClick(form->btGraphC), vcl::EConvertError);
-    EXPECT_EQ(CurveStore.CurveCount, 1);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 1);
 }
 
 TEST_F(PowerTab, LongRunsAreThinnedToTheTables)
@@ -555,21 +557,21 @@ TEST_F(PowerTab, LongRunsAreThinnedToTheTables)
     const int n = MakeRun(run, 12000, 2000, 6500, 0.01, 2);
     ASSERT_GT(n, RunTextMaxLines);
     WriteRun("long.txt", RunTextMaxLines + 1);
-    RunTable[600].Rpm = 1234;
+    form->RunTable[600].Rpm = 1234;
     form->btGraphC->click();
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
 
     // 515 lines: every second from the first, 258 lines, the fit's 256 points.
     EXPECT_EQ(form->Memo3->LineCount(), 256);
     for (int i = 0; i < 258; ++i) {
-        ASSERT_EQ(RunTable[i].Rpm, run[2 * i].Rpm) << i;
-        ASSERT_EQ(RunTable[i].Time, run[2 * i].Time) << i;
+        ASSERT_EQ(form->RunTable[i].Rpm, run[2 * i].Rpm) << i;
+        ASSERT_EQ(form->RunTable[i].Time, run[2 * i].Time) << i;
     }
-    EXPECT_EQ(RunTable[258].Rpm, 0);
-    EXPECT_EQ(RunTable[600].Rpm, 1234);
+    EXPECT_EQ(form->RunTable[258].Rpm, 0);
+    EXPECT_EQ(form->RunTable[600].Rpm, 1234);
     // The rates come from the lines kept.
-    EXPECT_FLOAT_EQ(RunTable[1].RpmRate, (run[4].Rpm - run[0].Rpm) / (run[4].Time - run[0].Time));
+    EXPECT_FLOAT_EQ(form->RunTable[1].RpmRate, (run[4].Rpm - run[0].Rpm) / (run[4].Time - run[0].Time));
     // The run text is the lines kept, less the last one.
     const QStringList all = RunTextLines(RunFileText(run, RunTextMaxLines + 1, 0, 1e9f));
     QStringList kept;
@@ -583,7 +585,7 @@ TEST_F(PowerTab, LongRunsAreThinnedToTheTables)
     WriteRun("fits.txt", RunTextMaxLines);
     form->tbLisse->setValue(20);
     form->btGraphC->click();
-    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
     EXPECT_EQ(form->Memo3->LineCount(), 512);
     EXPECT_EQ(form->Memo5->LastLine(), told);
 }
@@ -594,17 +596,17 @@ TEST_F(PowerTab, AFullThrottleRunAt100HzKeepsItsCurve)
     const int n = FullThrottlePull(run, 2491, car, 30, 15, 8);
     WriteRun("pull.txt", n);
     form->cbGear->setCurrentText("4");
-    RunTable[700].Rpm = 1234;
+    form->RunTable[700].Rpm = 1234;
     form->btGraphC->click();
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
-    const TCurveStore& s = CurveStore;
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    const TCurveStore& s = form->CurveStore;
 
     // Every fifth line: 499 lines of 2491, the fit's 497 points; nothing past them.
     EXPECT_EQ(form->Memo5->LastLine(), QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)"));
     EXPECT_EQ(form->Memo3->LineCount(), 497);
-    EXPECT_EQ(RunTable[498].Rpm, run[2490].Rpm);
-    EXPECT_EQ(RunTable[700].Rpm, 1234);
+    EXPECT_EQ(form->RunTable[498].Rpm, run[2490].Rpm);
+    EXPECT_EQ(form->RunTable[700].Rpm, 1234);
 
     // The curve covers nearly all of the run's engine speeds...
     float lo = run[0].Rpm, hi = run[0].Rpm;
@@ -613,7 +615,7 @@ TEST_F(PowerTab, AFullThrottleRunAt100HzKeepsItsCurve)
         hi = std::max(hi, run[i].Rpm);
     }
     const double span = hi - lo;
-    EXPECT_GE(s.CurveOwnRpmMax[0] - s.CurveOwnRpmMin[0], 0.9 * span);
+    EXPECT_GE(s.CurveOwnRpmMax(0) - s.CurveOwnRpmMin(0), 0.9 * span);
 
     // ...and over the inner 90 % follows the least squares of every sample.
     std::vector<double> x, y;
@@ -646,7 +648,7 @@ TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
     form->Edit28->setText(folder.Path("jamais.txt"));
     form->btAffCourbeClick(form->btAffCourbe);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     const QString told = QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)");
     EXPECT_EQ(form->Memo5->LastLine(), told);
     const QStringList all =
@@ -662,7 +664,7 @@ TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
     form->Edit28->setText(folder.Path("autre.txt"));
     form->btGraphC->click();
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
     EXPECT_EQ(form->Memo3->LineCount(), 496);
     EXPECT_EQ(form->Memo5->Lines().count(told), 1);
 }
@@ -671,8 +673,8 @@ TEST_F(PowerTab, BadRunFilesAreRefusedNamingTheirLine)
 {
     WriteRun("run.txt", StandardRun());
     form->btGraphC->click();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
-    const TCurveStore before = CurveStore;
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    const TCurveStore before = form->CurveStore;
 
     struct Case {
         const char* text;
@@ -695,8 +697,8 @@ TEST_F(PowerTab, BadRunFilesAreRefusedNamingTheirLine)
         } catch (const vcl::EConvertError& e) {
             EXPECT_EQ(e.Message(), c.message);
         }
-        EXPECT_EQ(CurveStore.CurveCount, 1);
-        EXPECT_EQ(CurveStore.CurvePowerMax, before.CurvePowerMax);
+        EXPECT_EQ(form->CurveStore.CurveCount(), 1);
+        EXPECT_EQ(form->CurveStore.CurvePowerMax(), before.CurvePowerMax());
         // The refused run is in the run text as read.
         EXPECT_EQ(form->Memo1->Lines(), RunTextLines(c.text));
     }
@@ -707,9 +709,9 @@ TEST_F(PowerTab, BadRunFilesAreRefusedNamingTheirLine)
     form->tbLisse->setValue(2);
     form->btGraphC->click();
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
     EXPECT_EQ(form->Memo3->Lines(), QStringList({"2600", "2750"}));
-    EXPECT_EQ(RunTable[2].RpmRate, 250);   // (2850 - 2600) / 1 s, not a rate toward an empty line
+    EXPECT_EQ(form->RunTable[2].RpmRate, 250);   // (2850 - 2600) / 1 s, not a rate toward an empty line
 }
 
 TEST_F(PowerTab, TooFewSamplesAskOnlyWhatCanBeDone)
@@ -722,7 +724,7 @@ TEST_F(PowerTab, TooFewSamplesAskOnlyWhatCanBeDone)
     EXPECT_EQ(Messages()[0], QString::fromUtf8("Pas assez de points dans l'acquisition : 0 pour un lissage de 0. Une courbe "
                                                "demande au moins un point, soit une acquisition d'au moins 3 lignes : "
                                                "veuillez choisir une acquisition plus longue."));
-    EXPECT_EQ(CurveStore.CurveCount, 0);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 0);
 }
 
 TEST_F(PowerTab, AHugeFieldIsQuotedShortInTheErrorBox)
@@ -743,7 +745,7 @@ TEST_F(PowerTab, AHugeFieldIsQuotedShortInTheErrorBox)
             EXPECT_EQ(m.kind, vcl::MsgKind::Error);
             EXPECT_TRUE(m.text.endsWith(quoted)) << m.text.left(200).toStdString();
             EXPECT_LT(m.text.size(), 120);
-            EXPECT_EQ(CurveStore.CurveCount, 0);
+            EXPECT_EQ(form->CurveStore.CurveCount(), 0);
         }
     }
 }
@@ -760,9 +762,9 @@ TEST_F(PowerTab, TheCurveReadBackFromTheVehicleFileIsTheOneShown)
         dialogs.yesNoAnswers = {true};
         form->Button21->click();
         TCurveStore back;
-        back.CurveCount = 1;
-        ReadStoredCurve(vcl::TIniFile(TForm1::VehicleFileName()), "Clio", back);
-        ASSERT_EQ(back.CoeffCount, lissage);
+        AddCurve(back, MakeCurve({0}));
+        back.CarryStoredCurve(ReadStoredCurve(vcl::TIniFile(TForm1::VehicleFileName()), "Clio"));
+        ASSERT_EQ(back.CoeffCount(), lissage);
         for (int rpm = 2300; rpm < 6400; rpm += 37)
             EXPECT_EQ(CurveValue(back, 0, rpm, false, false, 1), form->EvaluateCurve(0, rpm, false));
     }
@@ -770,7 +772,7 @@ TEST_F(PowerTab, TheCurveReadBackFromTheVehicleFileIsTheOneShown)
 
 TEST_F(PowerTab, ALinkedCurveComesBackAsItWasShown)
 {
-    const TCurveStore& s = CurveStore;
+    const TCurveStore& s = form->CurveStore;
     for (const bool widerShown : {false, true}) {
         SCOPED_TRACE(widerShown ? "beside a wider curve" : "alone");
         form->Button11->click();
@@ -781,17 +783,17 @@ TEST_F(PowerTab, ALinkedCurveComesBackAsItWasShown)
         WriteRun("etroite.txt", MakeRun(run, 12000, 3500, 4800, 0.02, 22));
         form->btGraphC->click();
         ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-        const int c = s.CurveCount - 1;
-        const float lo = s.CurveOwnRpmMin[c], hi = s.CurveOwnRpmMax[c];
+        const int c = s.CurveCount() - 1;
+        const float lo = s.CurveOwnRpmMin(c), hi = s.CurveOwnRpmMax(c);
         ASSERT_LT(lo, hi);
         // Alone, the curve's range is the one shown; beside a wider curve it
         // keeps its own.
         if (widerShown) {
-            ASSERT_LT(s.CurveRpmMin, lo - 1000);
-            ASSERT_GT(s.CurveRpmMax, hi + 1000);
+            ASSERT_LT(s.CurveRpmMin(), lo - 1000);
+            ASSERT_GT(s.CurveRpmMax(), hi + 1000);
         } else {
-            ASSERT_EQ(s.CurveRpmMin, lo);
-            ASSERT_EQ(s.CurveRpmMax, hi);
+            ASSERT_EQ(s.CurveRpmMin(), lo);
+            ASSERT_EQ(s.CurveRpmMax(), hi);
         }
 
         // What the curve shows: its values every 50 rpm and its maxima where it was made.
@@ -828,20 +830,20 @@ TEST_F(PowerTab, ALinkedCurveComesBackAsItWasShown)
         }
         form->Button11->click();
         form->btVehSelecClick(form->btVehSelec);
-        ASSERT_EQ(s.CurveCount, 1);
-        EXPECT_EQ(s.CurveRpmMin, lo);
-        EXPECT_EQ(s.CurveRpmMax, hi);
+        ASSERT_EQ(s.CurveCount(), 1);
+        EXPECT_EQ(s.CurveRpmMin(), lo);
+        EXPECT_EQ(s.CurveRpmMax(), hi);
         std::vector<vcl::Extended> back;
         for (int rpm = from; rpm <= to; rpm += 50) {
             back.push_back(form->EvaluateCurve(0, rpm, true));
             back.push_back(form->EvaluateCurve(0, rpm, false));
         }
         EXPECT_EQ(back, shown);
-        EXPECT_EQ(s.CurvePowerMax, powerMax);
-        EXPECT_EQ(s.CurvePowerMaxRpm, powerMaxRpm);
-        EXPECT_EQ(s.CurveTorqueAtPowerMax, torqueAtPowerMax);
-        EXPECT_EQ(s.CurveTorqueMax, torqueMax);
-        EXPECT_EQ(s.CurveTorqueMaxRpm, torqueMaxRpm);
+        EXPECT_EQ(s.CurvePowerMax(), powerMax);
+        EXPECT_EQ(s.CurvePowerMaxRpm(), powerMaxRpm);
+        EXPECT_EQ(s.CurveTorqueAtPowerMax(), torqueAtPowerMax);
+        EXPECT_EQ(s.CurveTorqueMax(), torqueMax);
+        EXPECT_EQ(s.CurveTorqueMaxRpm(), torqueMaxRpm);
         EXPECT_EQ(form->lbPmax->text(), vcl::IntToStr(vcl::Trunc(powerMax * 0.1L)) + "cv (" +
                                             vcl::IntToStr(vcl::Trunc(powerMax / 13.6L)) + "kW) - " +
                                             vcl::IntToStr(powerMaxRpm) + "tr/mn");
@@ -917,10 +919,10 @@ FiguresByHand CurveFiguresByHand(TForm1& form, int c, float lo, float hi, CurveM
 
 // The maxima of the run's samples 1 .. samples as the run table holds them,
 // from start on.
-CurveMaxima SampleMaxima(CurveMaxima m, int samples)
+CurveMaxima SampleMaxima(const RunTableArray& table, CurveMaxima m, int samples)
 {
     for (int j = 1; j <= samples; ++j) {
-        const RunRecord& r = RunTable[static_cast<size_t>(j)];
+        const RunRecord& r = table[static_cast<size_t>(j)];
         if (r.Power10 > m.power10) {
             m.power10 = r.Power10;
             m.powerRpm = static_cast<int>(r.Rpm);
@@ -980,20 +982,20 @@ TEST_F(CurveRangeExample, ACurveAloneIsShownWrittenAndReadBackOverItsRunsRange)
 {
     ASSERT_TRUE(RangeExampleRun().startsWith("0;2217\r\n0,0335;2213\r\n"));
     AddExampleRun();
-    const TCurveStore& s = CurveStore;
-    ASSERT_EQ(s.CurveCount, 1);
+    const TCurveStore& s = form->CurveStore;
+    ASSERT_EQ(s.CurveCount(), 1);
     // From the first engine speed, not the lowest fitted one (2213), to the
     // top of lines 0 to 127, not the 6494 of the last fitted one.
-    EXPECT_EQ(s.CurveRpmMin, 2217);
-    EXPECT_EQ(s.CurveRpmMax, 6493);
+    EXPECT_EQ(s.CurveRpmMin(), 2217);
+    EXPECT_EQ(s.CurveRpmMax(), 6493);
     EXPECT_EQ(CurveRange(s, 0).lo, 2217);
     EXPECT_EQ(CurveRange(s, 0).hi, 6493);
 
-    const FiguresByHand added = CurveFiguresByHand(*form, 0, 2217, 6493, SampleMaxima({}, 128));
+    const FiguresByHand added = CurveFiguresByHand(*form, 0, 2217, 6493, SampleMaxima(form->RunTable, {}, 128));
     EXPECT_EQ(added.points, 428);   // 2217, 2227 .. 6487
     EXPECT_EQ(added.memoryRpm.front(), "2217");
     EXPECT_EQ(added.memoryRpm.back(), "6487");
-    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(added.maxima));
+    EXPECT_EQ(MaximaFields(s.Maxima()), MaximaFields(added.maxima));
     ExpectShown(added);
 
     // The export runs by hundreds from the first line to the last one the run
@@ -1011,13 +1013,13 @@ TEST_F(CurveRangeExample, ACurveAloneIsShownWrittenAndReadBackOverItsRunsRange)
     form->Button11->click();
     form->btVehSelecClick(form->btVehSelec);
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-    ASSERT_EQ(s.CurveCount, 1);
-    EXPECT_EQ(s.CurveRpmMin, 2217);
-    EXPECT_EQ(s.CurveRpmMax, 6493);
+    ASSERT_EQ(s.CurveCount(), 1);
+    EXPECT_EQ(s.CurveRpmMin(), 2217);
+    EXPECT_EQ(s.CurveRpmMax(), 6493);
     const FiguresByHand back = CurveFiguresByHand(*form, 0, 2217, 6493, {});
     EXPECT_EQ(back.meanPower, added.meanPower);
     EXPECT_EQ(back.memoryPower, added.memoryPower);
-    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(back.maxima));
+    EXPECT_EQ(MaximaFields(s.Maxima()), MaximaFields(back.maxima));
     ExpectShown(back);
     EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
 }
@@ -1029,22 +1031,22 @@ TEST_F(CurveRangeExample, BesideAWiderCurveACurveKeepsItsRangeAndFigures)
     form->Button11->click();
 
     AddWideRun();
-    const CurveMaxima wide = MaximaOf(CurveStore);
+    const CurveMaxima wide = form->CurveStore.Maxima();
     AddExampleRun();
-    const TCurveStore& s = CurveStore;
-    ASSERT_EQ(s.CurveCount, 2);
-    ASSERT_LT(s.CurveRpmMin, 1600);
-    ASSERT_GT(s.CurveRpmMax, 6800);
+    const TCurveStore& s = form->CurveStore;
+    ASSERT_EQ(s.CurveCount(), 2);
+    ASSERT_LT(s.CurveRpmMin(), 1600);
+    ASSERT_GT(s.CurveRpmMax(), 6800);
     EXPECT_EQ(CurveRange(s, 1).lo, 2217);
     EXPECT_EQ(CurveRange(s, 1).hi, 6493);
     // The wide curve keeps its own range too.
-    EXPECT_EQ(CurveRange(s, 0).lo, s.CurveRpmMin);
-    EXPECT_EQ(CurveRange(s, 0).hi, s.CurveRpmMax);
+    EXPECT_EQ(CurveRange(s, 0).lo, s.CurveRpmMin());
+    EXPECT_EQ(CurveRange(s, 0).hi, s.CurveRpmMax());
 
-    const FiguresByHand beside = CurveFiguresByHand(*form, 1, 2217, 6493, SampleMaxima(wide, 128));
+    const FiguresByHand beside = CurveFiguresByHand(*form, 1, 2217, 6493, SampleMaxima(form->RunTable, wide, 128));
     EXPECT_EQ(beside.meanPower, alone.meanPower);
     EXPECT_EQ(beside.memoryPower, alone.memoryPower);
-    EXPECT_EQ(MaximaFields(MaximaOf(s)), MaximaFields(beside.maxima));
+    EXPECT_EQ(MaximaFields(s.Maxima()), MaximaFields(beside.maxima));
     ExpectShown(beside);
     EXPECT_EQ(LinkedRange(), std::make_pair(2217, 6493));
 }
@@ -1052,7 +1054,7 @@ TEST_F(CurveRangeExample, BesideAWiderCurveACurveKeepsItsRangeAndFigures)
 TEST_F(CurveRangeExample, ACurveOfOneEngineSpeedStillGivesItsFigures)
 {
     form->tbLisse->setValue(1);
-    const TCurveStore& s = CurveStore;
+    const TCurveStore& s = form->CurveStore;
     // Three lines: one sample, and a range of the first line's engine speed
     // alone, off the wide curve's 10 rpm steps; from 3013,5 rpm the range runs
     // from 3013,5 to 3013, which holds 3013 too.
@@ -1064,7 +1066,7 @@ TEST_F(CurveRangeExample, ACurveOfOneEngineSpeedStillGivesItsFigures)
         form->Edit28->setText(folder.Path("trois.txt"));
         ClickAsTheUser(form->btGraphC);
         ASSERT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
-        ASSERT_EQ(s.CurveCount, 2);
+        ASSERT_EQ(s.CurveCount(), 2);
         EXPECT_EQ(CurveWholeRange(s, 1).from, 3013);
         EXPECT_EQ(CurveWholeRange(s, 1).to, 3013);
 
@@ -1083,9 +1085,9 @@ TEST_F(CurveRangeExample, ACurveOfOneEngineSpeedStillGivesItsFigures)
     form->Edit28->setText(folder.Path("seule.txt"));
     ClickAsTheUser(form->btGraphC);
     EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("Division par zéro en virgule flottante.")}));
-    EXPECT_EQ(s.CurveCount, 1);
-    EXPECT_EQ(s.CurveRpmMin, 3013);
-    EXPECT_EQ(s.CurveRpmMax, 3013);
+    EXPECT_EQ(s.CurveCount(), 1);
+    EXPECT_EQ(s.CurveRpmMin(), 3013);
+    EXPECT_EQ(s.CurveRpmMax(), 3013);
 }
 
 TEST_F(PowerTab, CurvesOfDifferentCountsStayThemselves)
@@ -1096,7 +1098,7 @@ TEST_F(PowerTab, CurvesOfDifferentCountsStayThemselves)
     const vcl::Extended at4000 = form->EvaluateCurve(0, 4000, false);
     form->tbLisse->setValue(15);
     form->btGraphC->click();
-    EXPECT_EQ(CurveStore.CoeffCount, 15);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 15);
     EXPECT_EQ(form->EvaluateCurve(0, 4000, false), at4000);
     EXPECT_NEAR(form->EvaluateCurve(1, 4000, false), at4000, 40);
 }
@@ -1110,21 +1112,21 @@ TEST_F(PowerTab, StoredCurveOnVehicleSelection)
     // A run curve over 2200..6000 first.
     WriteRun("run.txt", StandardRun(1, 0.05, 2200, 6000));
     form->btGraphC->click();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     form->Button21->setEnabled(false);
 
     form->edVehName->setText("Nue");
     form->btVehSelecClick(form->btVehSelec);
-    EXPECT_EQ(CurveStore.CurveCount, 1);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 1);
     EXPECT_FALSE(form->Button21->isEnabled());
     EXPECT_TRUE(Messages().isEmpty());
 
     form->edVehName->setText("Clio");
     form->btVehSelecClick(form->btVehSelec);
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(CurveStore.CurveCount, 2);
-    EXPECT_EQ(CurveStore.CurveRpmMin, 1500);
-    EXPECT_EQ(CurveStore.CurveRpmMax, 6500);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
+    EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500);
+    EXPECT_EQ(form->CurveStore.CurveRpmMax(), 6500);
     EXPECT_TRUE(form->Button21->isEnabled());
     EXPECT_EQ(form->EvaluateCurve(1, 2000, false), (-1.5e-6 * 4e6 + 0.012 * 2000 + 110) * 10);
     EXPECT_EQ(form->Memo1->LineCount(), 0);  // the run text is cleared, as for any add without the hand-over
@@ -1133,7 +1135,7 @@ TEST_F(PowerTab, StoredCurveOnVehicleSelection)
     // Unticked: the selection adds nothing.
     form->CheckBox2->setChecked(false);
     form->btVehSelecClick(form->btVehSelec);
-    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
 }
 
 TEST_F(PowerTab, StoredCountsOutsideTheTableAreNoCurve)
@@ -1142,7 +1144,7 @@ TEST_F(PowerTab, StoredCountsOutsideTheTableAreNoCurve)
     for (const char* name : {"A", "B"}) {
         form->edVehName->setText(name);
         form->btGraphCClick(form->btVehSelec);
-        EXPECT_EQ(CurveStore.CurveCount, 0) << name;
+        EXPECT_EQ(form->CurveStore.CurveCount(), 0) << name;
     }
     EXPECT_TRUE(Messages().isEmpty());
 }
@@ -1159,13 +1161,13 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     EXPECT_TRUE(form->cbAcqGraph->isChecked());
     EXPECT_EQ(form->PageControl1->currentWidget(), form->tsPuissance);
     EXPECT_TRUE(Messages().isEmpty());
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     const QStringList expected =
         RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, form->Selection.SelectionStart,
                                  form->Selection.SelectionEnd));
     ASSERT_GT(expected.size(), 50);
     EXPECT_EQ(form->Memo1->Lines(), expected.mid(0, expected.size() - 1));
-    EXPECT_TRUE(CurveStore.CurveAvailable);
+    EXPECT_TRUE(form->CurveStore.CurveAvailable());
 
     // "Ajouter une courbe" again works on the same text, one line shorter; the
     // file named is checked for existence but not read.
@@ -1176,7 +1178,7 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     form->Edit28->setText(folder.Path("autre.txt"));
     form->btGraphC->click();
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(CurveStore.CurveCount, 2);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
     EXPECT_EQ(form->Memo1->Lines(), expected.mid(0, expected.size() - 2));
     EXPECT_EQ(form->Memo3->LineCount(), expected.size() - 3);
 
@@ -1188,7 +1190,7 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     form->Selection.SelectionStart = 7.0f;
     form->Selection.SelectionEnd = 6.5f;
     form->btAffCourbeClick(form->btAffCourbe);
-    EXPECT_EQ(CurveStore.CurveCount, 3);
+    EXPECT_EQ(form->CurveStore.CurveCount(), 3);
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith("Pas assez de points dans l'acquisition : 0 pour"));
 
@@ -1223,3 +1225,306 @@ TEST_F(PowerTab, BrowseSharesTheOpenDialogWithTheProfileImport)
 }
 
 } // namespace
+
+namespace {
+
+// One add as a handler call that the application ends: an error escaping it is
+// shown as the application shows it, in the scripted message boxes.
+void AddAsTheProgram(TForm1& form, QObject* sender)
+{
+    try {
+        form.btGraphCClick(sender);
+    } catch (...) {
+        vcl::ShowEscapedException(std::current_exception());
+    }
+}
+
+// Fields of the store that differ between two stores, by name.
+QStringList ChangedFields(const TCurveStore& before, const TCurveStore& after)
+{
+    QStringList names;
+    for (const QString& d : StoreDifferences(before, after)) names << d.section(':', 0, 0);
+    return names;
+}
+
+} // namespace
+
+// Each way an add stops, beside one curve already shown: the store, compared
+// field by field, is the one before the add, but for the coefficient count an
+// add from a run has taken when it stops in its samples.
+TEST_F(PowerTab, AnAddThatStopsLeavesTheStoreAsItWas)
+{
+    const int n = StandardRun();
+    WriteRun("run.txt", n);
+    form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    ASSERT_EQ(form->CurveStore.CoeffCount(), 12);
+    folder.Write("vehicules.ini", "[Nue]\r\nv3e=22,5\r\n[Trop]\r\nnbcoeff=21\r\ncoeff0=5\r\n");
+    folder.Write("lettre.txt", "0;2500\r\n0,1;2600\r\n0,2;x2700\r\n0,3;2800\r\n");
+    folder.Write("instant.txt", "0;2500\r\n0,1;2600\r\n0,1;2700\r\n0,1;2800\r\n0,4;2900\r\n");
+    folder.Write("court.txt", RunFileText(run, 21, 0, 1e9f));
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool stored;            // the vehicle's stored curve, not a run
+        QString message;        // what the user is shown
+        QStringList changed;    // the store's fields that change
+    };
+    const Case cases[] = {
+        {"run file missing", [&] { form->Edit28->setText(folder.Path("absent.txt")); }, false, "Fichier invalide", {}},
+        {"vehicle without a stored curve", [&] { form->edVehName->setText("Nue"); }, true, QString(), {}},
+        {"stored count beyond the table", [&] { form->edVehName->setText("Trop"); }, true, QString(), {}},
+        {"a run line that is not a number", [&] { form->Edit28->setText(folder.Path("lettre.txt")); }, false,
+         QString::fromUtf8("ligne 3 : 'x2700' n'est pas une valeur en virgule flottante correcte."), {}},
+        {"two samples at one instant", [&] { form->Edit28->setText(folder.Path("instant.txt")); }, false,
+         QString::fromUtf8("ligne 3 : Division par zéro en virgule flottante."), {}},
+        {"a gear speed that is not a number", [&] { form->edRv3->setText("vite"); }, false,
+         QString::fromUtf8("'vite' n'est pas une valeur en virgule flottante correcte."), {}},
+        {"fewer samples than coefficients",
+         [&] {
+             form->Edit28->setText(folder.Path("court.txt"));
+             form->tbLisse->setValue(20);
+         },
+         false, QString::fromUtf8("Pas assez de points dans l'acquisition : 19 pour un lissage de 20. "
+                                  "Veuillez réduire le lissage ou choisir une acquisition plus longue."),
+         {}},
+        // The samples start: the count asked for stays, as the add set it
+        // before them; no sample's maxima, none computed.
+        {"an inertia that is not a number",
+         [&] {
+             form->edInertieT->setText("lourd");
+             form->tbLisse->setValue(8);
+         },
+         false, QString::fromUtf8("'lourd' n'est pas une valeur en virgule flottante correcte."), {"CoeffCount"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit28->setText(folder.Path("run.txt"));
+        form->edRv3->setText("22,5");
+        form->edInertieT->setText("0,16");
+        form->tbLisse->setValue(12);
+        dialogs.messages.clear();
+        c.arrange();
+        const TCurveStore before = form->CurveStore;
+        AddAsTheProgram(*form, c.stored ? static_cast<QObject*>(form->btVehSelec) : form->btGraphC);
+        EXPECT_EQ(Messages(), c.message.isNull() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(ChangedFields(before, form->CurveStore), c.changed)
+            << StoreDifferences(before, form->CurveStore).join(" | ").toStdString();
+        if (c.changed.isEmpty()) {
+            EXPECT_TRUE(form->CurveStore == before);
+        }
+    }
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 8);
+
+    // Seven curves held: an eighth from a run changes nothing.
+    form->edInertieT->setText("0,16");
+    form->tbLisse->setValue(12);
+    form->Edit28->setText(folder.Path("run.txt"));
+    for (int i = 1; i < MaxCurves; ++i) form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), MaxCurves);
+    dialogs.messages.clear();
+    const TCurveStore full = form->CurveStore;
+    AddAsTheProgram(*form, form->btGraphC);
+    EXPECT_EQ(Messages(), QStringList({"Nombre maximal de courbes atteint, veuillez effacer."}));
+    EXPECT_TRUE(form->CurveStore == full) << StoreDifferences(full, form->CurveStore).join(" | ").toStdString();
+}
+
+// An add stopped after its run is read marks a curve shown and available,
+// also when it adds none: the first add of a store shows it.
+TEST_F(PowerTab, AnAddStoppedAfterItsRunMarksACurveShown)
+{
+    folder.Write("court.txt", RunFileText(run, MakeRun(run, 21, 2500, 6000, 0.2, 4), 0, 1e9f));
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* gearSpeed;
+        QStringList changed;
+    };
+    const Case cases[] = {
+        {"a run line that is not a number", "lettre.txt", "22,5", {}},
+        {"a gear speed that is not a number", "court.txt", "vite", {"CurveAvailable", "CurveDrawn"}},
+        {"fewer samples than coefficients", "court.txt", "22,5", {"CurveAvailable", "CurveDrawn"}},
+    };
+    folder.Write("lettre.txt", "0;2500\r\n0,1;x\r\n0,2;2700\r\n");
+    form->tbLisse->setValue(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_unique<TForm1>();
+        fresh->edRv3->setText(c.gearSpeed);
+        fresh->tbLisse->setValue(20);
+        fresh->Edit28->setText(folder.Path(c.file));
+        dialogs.messages.clear();
+        AddAsTheProgram(*fresh, fresh->btGraphC);
+        EXPECT_EQ(Messages().size(), 1);
+        EXPECT_EQ(fresh->CurveStore.CurveCount(), 0);
+        EXPECT_EQ(ChangedFields(TCurveStore(), fresh->CurveStore), c.changed);
+    }
+}
+
+// Where an add keeps what its steps did although it stops: a stored curve past
+// the seventh leaves its column, count and range; a stored curve that an error
+// follows stays counted; a fit that fails leaves the samples' maxima and the
+// widened range; a drawing that fails leaves the curve.
+TEST_F(PowerTab, WhatAnAddKeepsWhenItStops)
+{
+    folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=2\r\nr0=1500\r\nrfin=6500\r\ncoeff0=0,01\r\ncoeff1=100\r\n"
+                                  "[Folle]\r\nnbcoeff=20\r\nr0=1500\r\nrfin=6500\r\ncoeff0=1E300\r\n");
+    WriteRun("run.txt", StandardRun(1, 0.05, 2200, 6000));
+    form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+
+    // A stored curve and then a gear speed that is not a number: the stored
+    // curve is counted, with its range; nothing is drawn.
+    {
+        const TCurveStore before = form->CurveStore;
+        form->edVehName->setText("Clio");
+        form->edRv3->setText("vite");
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btVehSelec);
+        EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("'vite' n'est pas une valeur en virgule flottante correcte.")}));
+        TCurveStore expected = before;
+        expected.Take(StoredCurveAdd(before, MakeStored({0.01, 100}, 1500, 6500)));
+        EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(expected));
+        EXPECT_EQ(form->CurveStore.CurveCount(), 2);
+        EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500);
+        form->edRv3->setText("22,5");
+    }
+
+    // A stored curve that overflows where it is scanned: counted, the maxima
+    // as they were.
+    {
+        const TCurveStore before = form->CurveStore;
+        form->edVehName->setText("Folle");
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btVehSelec);
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_EQ(form->CurveStore.CurveCount(), 3);
+        EXPECT_EQ(form->CurveStore.CurveCoefficients(0, 2), 1e300);
+        EXPECT_EQ(form->CurveStore.CurveCoeffCounts(2), 20);
+        EXPECT_EQ(form->CurveStore.Maxima().power10, before.Maxima().power10);
+        EXPECT_EQ(form->CurveStore.Maxima().torqueRpm, before.Maxima().torqueRpm);
+        EXPECT_EQ(form->CurveStore.CoeffCount(), 20);
+    }
+
+    // A run whose fit refuses an engine speed with a fraction, after its
+    // samples: the store takes their maxima and the range widened to the
+    // run's, the count asked for; no curve.
+    {
+        form->Button11->click();
+        WriteRun("run.txt", StandardRun(1, 0.05, 2200, 6000));
+        form->btGraphC->click();
+        const int n = MakeRun(run, 12000, 1500, 6800, 0.05, 4, 1.5);
+        QList<QByteArray> lines = RunFileText(run, n, 0, 1e9f).split('\n');
+        lines[40].replace("\r", ",5\r");
+        folder.Write("demi.txt", lines.join('\n'));
+        form->Edit28->setText(folder.Path("demi.txt"));
+        form->tbLisse->setValue(9);
+        const TCurveStore before = form->CurveStore;
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btGraphC);
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_TRUE(Messages()[0].contains(",5")) << Messages()[0].toStdString();
+        CurveAdd kept;
+        kept.coeffCount = 9;
+        kept.maxima = SampleMaxima(form->RunTable, before.Maxima(), n - 2);
+        kept.range = WidenedRange(before.CommonRange(), RunCurveRange(form->RunTable.data(), n - 2));
+        TCurveStore expected = before;
+        expected.Take(kept);
+        EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(expected));
+        // The run reached further and pulled harder than the first.
+        EXPECT_LT(form->CurveStore.CurveRpmMin(), before.CurveRpmMin());
+        EXPECT_GT(form->CurveStore.CurveRpmMax(), before.CurveRpmMax());
+        EXPECT_GT(form->CurveStore.CurvePowerMax(), before.CurvePowerMax());
+        EXPECT_EQ(form->CurveStore.CurveCount(), 1);
+    }
+
+    // A curve whose drawing divides by zero stays, with its range; the scales
+    // are those of the last drawing.
+    {
+        form->Button11->click();
+        const TCurveStore before = form->CurveStore;
+        folder.Write("seule.txt", "0;3013\r\n0,0335;3050\r\n0,067;3090\r\n");
+        form->Edit28->setText(folder.Path("seule.txt"));
+        form->tbLisse->setValue(1);
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btGraphC);
+        EXPECT_EQ(Messages(), QStringList({QString::fromUtf8("Division par zéro en virgule flottante.")}));
+        EXPECT_EQ(form->CurveStore.CurveCount(), 1);
+        EXPECT_EQ(form->CurveStore.CurveCoeffCounts(0), 1);
+        EXPECT_EQ(form->CurveStore.CurveRpmMin(), 3013);
+        EXPECT_EQ(form->CurveStore.CurveScaleRpm(), before.CurveScaleRpm());
+    }
+}
+
+// A stored curve refused at the limit leaves its coefficients, count and
+// range in the column past the seven curves; an error after it does not
+// count it either, so seven stay seven.
+TEST_F(PowerTab, AStoredCurvePastTheSeventhKeepsItsColumnOnly)
+{
+    folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=2\r\nr0=1500\r\nrfin=6500\r\ncoeff0=0,01\r\ncoeff1=100\r\n");
+    WriteRun("run.txt", StandardRun());
+    for (int i = 0; i < MaxCurves; ++i) form->btGraphC->click();
+    ASSERT_EQ(form->CurveStore.CurveCount(), MaxCurves);
+    form->edVehName->setText("Clio");
+    for (const char* gearSpeed : {"22,5", "vite"}) {
+        SCOPED_TRACE(gearSpeed);
+        form->edRv3->setText(gearSpeed);
+        const TCurveStore before = form->CurveStore;
+        dialogs.messages.clear();
+        AddAsTheProgram(*form, form->btVehSelec);
+        ASSERT_EQ(Messages().size(), 1);
+        const bool badGear = QString::fromLatin1(gearSpeed) == "vite";
+        if (badGear) {
+            EXPECT_TRUE(Messages()[0].startsWith("'vite'"));
+        } else {
+            EXPECT_EQ(Messages()[0], "Nombre maximal de courbes atteint, veuillez effacer.");
+            EXPECT_EQ(ChangedFields(before, form->CurveStore),
+                      (QStringList{"CoeffCount", "CurveCoeffCounts[7]", "CurveCoefficients[0][7]",
+                                   "CurveCoefficients[1][7]", "CurveOwnRpmMax[7]", "CurveOwnRpmMin[7]", "CurveRpmMax",
+                                   "CurveRpmMin"}));
+        }
+        EXPECT_EQ(form->CurveStore.CurveCount(), MaxCurves);
+        EXPECT_EQ(form->CurveStore.CoeffCount(), 2);
+        EXPECT_EQ(form->CurveStore.CurveCoefficients(1, 7), 100);
+        EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500);
+        EXPECT_EQ(form->CurveStore.CurveRpmMax(), 6500);
+    }
+}
+
+// Each main window owns its curves, run table, constants and diagram: a
+// second window starts as the program starts, whatever the first one did.
+TEST_F(PowerTab, EachWindowStartsWithItsOwnCurvesAndDiagram)
+{
+    EXPECT_EQ(&form->CurveStore, &form->Curves.Store);
+    EXPECT_EQ(&form->RunTable, &form->Curves.Runs);
+    EXPECT_EQ(&form->RoadLoadConstants, &form->Curves.RoadLoad);
+    WriteRun("run.txt", StandardRun());
+    form->btGraphC->click();
+    form->imLegMouseDown(form->imLeg, 0, 0, 5, 30);
+    form->meReg->setPlainText("2000\n3000");
+    form->mePow->setPlainText("50\n80");
+    form->Button28->click();
+    form->Diagram.AnimationRunning = true;
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    ASSERT_NE(form->RunTable[5].Rpm, 0);
+    ASSERT_NE(form->Diagram.DiagramSpeedTable[1][0], 0);
+
+    TForm1 second;
+    EXPECT_TRUE(second.CurveStore == TCurveStore()) << StoreDifferences(TCurveStore(), second.CurveStore).join(" | ").toStdString();
+    for (const RunRecord& r : second.RunTable) ASSERT_TRUE(r.Time == 0 && r.Rpm == 0 && r.RpmRate == 0 && r.Power10 == 0 && r.Torque10 == 0);
+    const TRoadLoadConstants start;
+    EXPECT_EQ(second.RoadLoadConstants.rho, start.rho);
+    EXPECT_EQ(second.RoadLoadConstants.K2, start.K2);
+    EXPECT_EQ(second.RoadLoadConstants.SaeFactor, start.SaeFactor);
+    EXPECT_NE(form->RoadLoadConstants.K2, start.K2);
+    EXPECT_EQ(second.Diagram.DiagramSpeedTable[1][0], 0);
+    EXPECT_EQ(second.Diagram.DiagramGearSpeeds[0], 0);
+    EXPECT_FALSE(second.Diagram.AnimationRunning);
+    // The race window stops the race of the window it was given.
+    TForm4 race(second.Diagram);
+    second.Diagram.AnimationRunning = true;
+    race.Button2Click(race.Button2);
+    EXPECT_FALSE(second.Diagram.AnimationRunning);
+    EXPECT_TRUE(form->Diagram.AnimationRunning);
+}

@@ -3,6 +3,7 @@
 // the scan of a curve for maxima; the statistics as numbers; the curves' record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "curves/curve_add.h"
@@ -12,6 +13,7 @@
 #include "curves/roadload.h"
 #include "curves/run_loader.h"
 #include "platform/sysutils.h"
+#include "support/curve_store_fixture.h"
 
 namespace {
 
@@ -96,14 +98,20 @@ TEST(AddCurveFromRun, TheFitIsTheOneOfItsPointsToTheBit)
     EXPECT_EQ(r.coeffCount, 3);
     EXPECT_EQ(std::memcmp(r.coefficients, coeffs, sizeof coeffs), 0);
 
+    // Into the third column, as the third curve of a store.
     TCurveStore store;
-    StoreCurveFit(store, 2, r);
-    EXPECT_EQ(store.CoeffCount, 3);
-    EXPECT_EQ(store.CurveCoeffCounts[2], 3);
-    EXPECT_EQ(store.CurveOwnRpmMin[2], 2700);
-    EXPECT_EQ(store.CurveOwnRpmMax[2], 3290);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(store.CurveCoefficients[i][2], coeffs[i]);
-    EXPECT_EQ(store.CurveCoeffCounts[0], -1);
+    for (int c = 0; c < 2; ++c) AddCurve(store, MakeCurve({1, 2, 3, 4}));
+    CurveAdd add;
+    add.coeffCount = r.coeffCount;
+    add.curve = CurveOfFit(r);
+    add.counted = true;
+    store.Take(add);
+    EXPECT_EQ(store.CoeffCount(), 3);
+    EXPECT_EQ(store.CurveCoeffCounts(2), 3);
+    EXPECT_EQ(store.CurveOwnRpmMin(2), 2700);
+    EXPECT_EQ(store.CurveOwnRpmMax(2), 3290);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(store.CurveCoefficients(i, 2), coeffs[i]);
+    EXPECT_EQ(store.CurveCoeffCounts(3), -1);
 }
 
 TEST(AddCurveFromRun, HigherMaximaAlreadyHeldAreKept)
@@ -203,21 +211,22 @@ TEST(ScanCurveMaxima, TableOfCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCurveStore s;
-        s.CurveCount = 1;
-        s.CoeffCount = 1;
-        s.CurveCoefficients[0][0] = 100;
-        s.CurveRpmMin = c.rangeMin;
-        s.CurveRpmMax = c.rangeMax;
-        s.CurveOwnRpmMin[0] = c.ownMin;
-        s.CurveOwnRpmMax[0] = c.ownMax;
-        StoreMaxima(s, c.start);
-        const bool found = ScanCurveMaxima(s, CurveReader{s, false, 0}, 0);
+        const TorqueCurve curve = MakeCurve({100}, {c.ownMin, c.ownMax});
+        CurveMaxima m = c.start;
+        const bool found = ScanCurveMaxima(curve, CurveRange(curve, {c.rangeMin, c.rangeMax}), false, 0, m);
         EXPECT_EQ(found, c.found);
-        EXPECT_NEAR(s.CurvePowerMax, c.power10, 2e-3);
-        EXPECT_EQ(s.CurvePowerMaxRpm, c.powerRpm);
-        EXPECT_EQ(s.CurveTorqueMax, c.torque10);
-        EXPECT_EQ(s.CurveTorqueMaxRpm, c.torqueRpm);
+        EXPECT_NEAR(m.power10, c.power10, 2e-3);
+        EXPECT_EQ(m.powerRpm, c.powerRpm);
+        EXPECT_EQ(m.torque10, c.torque10);
+        EXPECT_EQ(m.torqueRpm, c.torqueRpm);
+
+        // The same scan of the curve as an add's: the maxima it takes.
+        CurveAdd add;
+        add.curve = curve;
+        add.range = RpmRange{c.rangeMin, c.rangeMax};
+        add.maxima = c.start;
+        EXPECT_EQ(ScanAddedCurve(add, false, 0), c.found);
+        ExpectMaxima(*add.maxima, m);
     }
 }
 
@@ -258,14 +267,7 @@ TEST(CurveStatistics, TableOfCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCurveStore s;
-        s.CurveCount = 1;
-        s.CoeffCount = 1;
-        s.CurveCoefficients[0][0] = c.torque;
-        s.CurveRpmMin = c.rangeMin;
-        s.CurveRpmMax = c.rangeMax;
-        s.CurveOwnRpmMin[0] = c.ownMin;
-        s.CurveOwnRpmMax[0] = c.ownMax;
-        StoreMaxima(s, c.maxima);
+        AddCurve(s, MakeCurve({c.torque}, {c.ownMin, c.ownMax}), RpmRange{c.rangeMin, c.rangeMax}, c.maxima);
         const CurveStatistics got = ComputeCurveStatistics(s, CurveReader{s, false, 1}, [&] { return c.displacement; });
         const CurveStatistics& e = c.expected;
         EXPECT_NEAR(got.powerCv, e.powerCv, 1e-9);
@@ -288,12 +290,7 @@ TEST(CurveStatistics, TableOfCases)
 TEST(CurveStatistics, EachIsGivenInOrderUntilAZeroDivisor)
 {
     TCurveStore s;
-    s.CurveCount = 1;
-    s.CoeffCount = 1;
-    s.CurveCoefficients[0][0] = 150;
-    s.CurveRpmMin = 2000;
-    s.CurveRpmMax = 6000;
-    StoreMaxima(s, {1234, 5500, 1180, 1567, 3000});
+    AddCurve(s, MakeCurve({150}), RpmRange{2000, 6000}, CurveMaxima{1234, 5500, 1180, 1567, 3000});
     std::vector<CurveStat> given;
     QStringList texts;
     const auto record = [&](CurveStat st, const CurveStatistics& v) {
@@ -315,38 +312,396 @@ TEST(CurveStatistics, EachIsGivenInOrderUntilAZeroDivisor)
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 4));
     // No torque maximum: the elasticity divides by it, after two.
     given.clear();
-    s.CurveTorqueMax = 0;
-    EXPECT_THROW(ComputeCurveStatistics(s, CurveReader{s, false, 1}, [] { return 1600.0L; }, record), vcl::EMathError);
+    TCurveStore noTorque;
+    AddCurve(noTorque, MakeCurve({150}), RpmRange{2000, 6000}, CurveMaxima{1234, 5500, 1180, 0, 3000});
+    EXPECT_THROW(ComputeCurveStatistics(noTorque, CurveReader{noTorque, false, 1}, [] { return 1600.0L; }, record),
+                 vcl::EMathError);
     EXPECT_EQ(given, std::vector<CurveStat>(all.begin(), all.begin() + 2));
-}
-
-TEST(CurveData, TheNamesAreTheRecordsParts)
-{
-    EXPECT_EQ(&CurveStore, &UnitCurveData.Store);
-    EXPECT_EQ(&RunTable, &UnitCurveData.Runs);
-    EXPECT_EQ(&RoadLoadConstants, &UnitCurveData.RoadLoad);
-    // Clearing the curves leaves the vehicle's constants.
-    ResetCurveState();
-    UnitCurveData.Store.CurveCount = 3;
-    UnitCurveData.Runs[4].Rpm = 5000;
-    const TRoadLoadConstants before = RoadLoadConstants;
-    RoadLoadConstants.K1 = 0.5f;
-    ResetCurveState();
-    EXPECT_EQ(CurveStore.CurveCount, 0);
-    EXPECT_EQ(RunTable[4].Rpm, 0);
-    EXPECT_EQ(RoadLoadConstants.K1, 0.5f);
-    RoadLoadConstants = before;
 }
 
 TEST(CurveData, ARunLoadsIntoTheTableItIsGiven)
 {
-    ResetCurveState();
-    CurveData own;
+    CurveData own, other;
     const RunTextLoad load = LoadRunRecords({"0;2000", "0,5;2100", "1;2300"}, own.Runs);
     EXPECT_EQ(load.kept.size(), 3);
     EXPECT_EQ(own.Runs[2].Rpm, 2300);
     // 2300 - 2000 over 1 s.
     EXPECT_EQ(own.Runs[1].RpmRate, 300);
-    EXPECT_EQ(RunTable[2].Rpm, 0);
-    EXPECT_EQ(RunTable[1].RpmRate, 0);
+    EXPECT_EQ(other.Runs[2].Rpm, 0);
+    EXPECT_EQ(other.Runs[1].RpmRate, 0);
+}
+
+// --- the curve store's own functions ---------------------------------------------
+
+// A store holding two curves, maxima, a selection and scales, so that every
+// function below has something to keep or to change.
+TCurveStore TwoCurves()
+{
+    TCurveStore s;
+    AddCurve(s, MakeCurve({0.01, 100}, {1500, 5000}), RpmRange{1500, 5000}, CurveMaxima{900, 4000, 1600, 1700, 2500});
+    AddCurve(s, MakeCurve({120}, {2000, 6000}), RpmRange{1500, 6000});
+    s.SelectCurve(1);
+    s.SetScales(538, 240);
+    return s;
+}
+
+TEST(CurveStore, StartsAsTheProgramStarts)
+{
+    const TCurveStore s;
+    EXPECT_EQ(s.CurveCount(), 0);
+    EXPECT_EQ(s.CoeffCount(), 10);
+    EXPECT_EQ(s.CurveRpmMin(), 32000);
+    EXPECT_EQ(s.CurveRpmMax(), 0);
+    EXPECT_EQ(s.SelectedCurve(), 0);
+    EXPECT_FALSE(s.CurveDrawn() || s.CurveAvailable());
+    for (int c = 0; c < CurveColumns; ++c) {
+        EXPECT_EQ(s.CurveCoeffCounts(c), -1) << c;
+        for (int i = 0; i < CurveCoeffRows; ++i) EXPECT_EQ(s.CurveCoefficients(i, c), 0) << c;
+    }
+    EXPECT_EQ(s, TCurveStore());
+}
+
+// Take commits every part an add holds, and only those.
+TEST(CurveStore, TakeWritesThePartsTheAddHolds)
+{
+    const TCurveStore before = TwoCurves();
+    struct Case {
+        const char* name;
+        CurveAdd add;
+        QStringList changed;   // field names, in the order FieldsOf lists them
+    };
+    CurveAdd shown;
+    shown.shown = true;
+    CurveAdd count;
+    count.coeffCount = 4;
+    CurveAdd range;
+    range.range = RpmRange{1000, 7000};
+    CurveAdd maxima;
+    maxima.maxima = CurveMaxima{950, 4500, 1500, 1800, 3500};
+    CurveAdd uncounted;
+    uncounted.curve = MakeCurve({5, 6}, {3000, 4000});
+    const Case cases[] = {
+        {"nothing", CurveAdd(), {}},
+        {"flags already set", shown, {}},
+        {"coefficient count", count, {"CoeffCount"}},
+        {"common range", range, {"CurveRpmMax", "CurveRpmMin"}},
+        {"maxima", maxima,
+         {"CurvePowerMax", "CurvePowerMaxRpm", "CurveTorqueAtPowerMax", "CurveTorqueMax", "CurveTorqueMaxRpm"}},
+        // A curve not counted goes to the next column and stays out of the count.
+        {"curve not counted", uncounted,
+         {"CurveCoeffCounts[2]", "CurveCoefficients[0][2]", "CurveCoefficients[1][2]", "CurveOwnRpmMax[2]",
+          "CurveOwnRpmMin[2]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCurveStore s = before;
+        s.Take(c.add);
+        QStringList changed;
+        for (const QString& d : StoreDifferences(before, s)) changed << d.section(':', 0, 0);
+        EXPECT_EQ(changed, c.changed) << StoreDifferences(before, s).join(" | ").toStdString();
+    }
+
+    // A whole add: the curve counted in the next column, its count, the range,
+    // the maxima and the flags of a curve shown, all at once.
+    TCurveStore fresh;
+    CurveAdd whole;
+    whole.shown = true;
+    whole.coeffCount = 2;
+    whole.curve = MakeCurve({0.5, 80}, {2500, 4500});
+    whole.counted = true;
+    whole.range = RpmRange{2500, 4500};
+    whole.maxima = CurveMaxima{700, 4450, 1250, 1200, 2500};
+    fresh.Take(whole);
+    EXPECT_EQ(fresh.CurveCount(), 1);
+    EXPECT_EQ(fresh.CoeffCount(), 2);
+    EXPECT_EQ(fresh.CurveCoeffCounts(0), 2);
+    EXPECT_EQ(fresh.CurveCoefficients(0, 0), 0.5);
+    EXPECT_EQ(fresh.CurveCoefficients(1, 0), 80);
+    EXPECT_EQ(fresh.CurveOwnRpmMin(0), 2500);
+    EXPECT_EQ(fresh.CurveOwnRpmMax(0), 4500);
+    EXPECT_EQ(fresh.CurveRpmMin(), 2500);
+    EXPECT_EQ(fresh.CurveRpmMax(), 4500);
+    EXPECT_EQ(fresh.CurvePowerMax(), 700);
+    EXPECT_EQ(fresh.CurveTorqueMaxRpm(), 2500);
+    EXPECT_TRUE(fresh.CurveDrawn() && fresh.CurveAvailable());
+}
+
+// Rows past a curve's count keep what the column held: a shorter curve over a
+// cleared longer one leaves the longer one's upper rows, never read.
+TEST(CurveStore, ACurveWritesOnlyTheRowsOfItsCount)
+{
+    TCurveStore s;
+    AddCurve(s, MakeCurve({1, 2, 3, 4}));
+    s.Clear();
+    AddCurve(s, MakeCurve({9, 8}));
+    EXPECT_EQ(s.CurveCoefficients(0, 0), 9);
+    EXPECT_EQ(s.CurveCoefficients(1, 0), 8);
+    EXPECT_EQ(s.CurveCoefficients(2, 0), 3);
+    EXPECT_EQ(s.CurveCoefficients(3, 0), 4);
+    EXPECT_EQ(CurveValue(s, 0, 10, false, false, 1), (9 * 10 + 8) * 10);
+}
+
+TEST(CurveStore, AnEighthCurveIsRefusedBeforeAnythingChanges)
+{
+    TCurveStore s;
+    for (int c = 0; c < MaxCurves; ++c) AddCurve(s, MakeCurve({100.0 + c}));
+    ASSERT_TRUE(s.Full());
+    EXPECT_EQ(s.NextColumn(), MaxCurves);
+    const TCurveStore before = s;
+    CurveAdd add;
+    add.shown = true;
+    add.coeffCount = 3;
+    add.curve = MakeCurve({1, 2, 3});
+    add.counted = true;
+    add.range = RpmRange{1, 2};
+    try {
+        s.Take(add);
+        ADD_FAILURE() << "taken";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Nombre maximal de courbes atteint, veuillez effacer.");
+    }
+    EXPECT_EQ(s, before) << StoreDifferences(before, s).join(" | ").toStdString();
+    // Counted without a curve is no add either.
+    CurveAdd empty;
+    empty.counted = true;
+    TCurveStore none;
+    EXPECT_THROW(none.Take(empty), vcl::Exception);
+    EXPECT_EQ(none, TCurveStore());
+}
+
+// "Effacer": no curve, no selection, range and maxima as at start; the
+// coefficients, their counts, the scales and the flags stay.
+TEST(CurveStore, ClearEmptiesWhatTheClearingEmpties)
+{
+    const TCurveStore before = TwoCurves();
+    TCurveStore s = before;
+    s.Clear();
+    QStringList changed;
+    for (const QString& d : StoreDifferences(before, s)) changed << d.section(':', 0, 0);
+    EXPECT_EQ(changed, (QStringList{"CurveCount", "CurvePowerMax", "CurvePowerMaxRpm", "CurveRpmMax", "CurveRpmMin",
+                                    "CurveTorqueAtPowerMax", "CurveTorqueMax", "CurveTorqueMaxRpm", "SelectedCurve"}));
+    EXPECT_EQ(s.CurveCount(), 0);
+    EXPECT_EQ(s.CurveRpmMin(), 32000);
+    EXPECT_EQ(s.CurveRpmMax(), 0);
+    EXPECT_EQ(s.SelectedCurve(), 0);
+    EXPECT_EQ(s.CurvePowerMax(), 0);
+    EXPECT_EQ(s.CurveTorqueAtPowerMax(), 0);
+}
+
+// The scales in their order; a zero divisor stops there, the scales before it set.
+TEST(CurveStore, ScalesAreSetInOrderUntilAZeroDivisor)
+{
+    TCurveStore s = TwoCurves();
+    EXPECT_FLOAT_EQ(s.CurveScaleRpm(), 538.0f / 4500);
+    EXPECT_FLOAT_EQ(s.CurveScaleTorque(), 240.0f / 1700);
+    EXPECT_FLOAT_EQ(s.CurveScalePower(), 240.0f / 900);
+
+    TCurveStore flat;
+    AddCurve(flat, MakeCurve({100}), RpmRange{1000, 3000}, CurveMaxima{500, 2000, 1000, 0, 0});
+    EXPECT_THROW(flat.SetScales(538, 240), vcl::EMathError);
+    EXPECT_FLOAT_EQ(flat.CurveScaleRpm(), 538.0f / 2000);
+    EXPECT_EQ(flat.CurveScaleTorque(), 0);
+    EXPECT_EQ(flat.CurveScalePower(), 0);
+}
+
+TEST(CurveStore, TheHandOverAndTheLegendChangeOnlyTheirField)
+{
+    const TCurveStore before;
+    TCurveStore s;
+    s.MarkAvailable();
+    EXPECT_EQ(StoreDifferences(before, s), QStringList({"CurveAvailable: false -> true"}));
+    TCurveStore legend;
+    legend.SelectCurve(7);
+    EXPECT_EQ(StoreDifferences(before, legend), QStringList({"SelectedCurve: 0 -> 7"}));
+}
+
+// Two stores are equal when every field is, coefficients of unused rows
+// included; a NaN equals the same NaN.
+TEST(CurveStore, EqualMeansEveryField)
+{
+    EXPECT_EQ(TwoCurves(), TwoCurves());
+    TCurveStore a = TwoCurves(), b = TwoCurves();
+    b.SelectCurve(0);
+    EXPECT_NE(a, b);
+    TCurveStore c, d;
+    AddCurve(c, MakeCurve({std::nan("")}));
+    AddCurve(d, MakeCurve({std::nan("")}));
+    EXPECT_EQ(c, d);
+    TCurveStore e, f;
+    AddCurve(e, MakeCurve({1, 2}));
+    AddCurve(f, MakeCurve({1, 2}));
+    f.Clear();
+    AddCurve(f, MakeCurve({1, 2}));
+    EXPECT_EQ(e.CurveCount(), f.CurveCount());
+    EXPECT_EQ(e, f);
+}
+
+// --- the stored curve through the store ----------------------------------------------
+
+TEST(CurveStore, ACarriedStoredCurveTakesTheLastColumnAndTheRange)
+{
+    const StoredCurve stored = MakeStored({-1.5e-6, 0.12, 45.5}, 1500, 6500);
+
+    // Two curves: the second is the one carried through.
+    TCurveStore s = TwoCurves();
+    const TCurveStore before = s;
+    s.CarryStoredCurve(stored);
+    EXPECT_EQ(s.CoeffCount(), 3);
+    EXPECT_EQ(s.CurveCount(), 2);
+    EXPECT_EQ(s.CurveCoeffCounts(1), 3);
+    EXPECT_EQ(s.CurveCoefficients(2, 1), 45.5);
+    EXPECT_EQ(s.CurveRpmMin(), 1500);
+    EXPECT_EQ(s.CurveRpmMax(), 6500);
+    EXPECT_EQ(s.CurveOwnRpmMin(1), 1500);
+    EXPECT_EQ(s.CurveOwnRpmMax(1), 6500);
+    for (int i = 0; i < CurveCoeffRows; ++i) EXPECT_EQ(s.CurveCoefficients(i, 0), before.CurveCoefficients(i, 0)) << i;
+    EXPECT_EQ(s.Maxima().power10, before.Maxima().power10);
+
+    // Given back whole for the save.
+    const std::optional<StoredCurve> carried = s.CarriedStoredCurve();
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(carried->coeffCount, 3);
+    EXPECT_EQ(carried->rpmFrom, 1500);
+    EXPECT_EQ(carried->rpmTo, 6500);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(carried->coefficients[i], stored.coefficients[i]) << i;
+
+    // None carried: the count says so, the rest stays.
+    const TCurveStore withCurve = s;
+    s.CarryStoredCurve(std::nullopt);
+    EXPECT_EQ(StoreDifferences(withCurve, s), QStringList({"CoeffCount: 3 -> -1"}));
+    EXPECT_FALSE(s.CarriedStoredCurve());
+
+    // An empty store carries it through its first column.
+    TCurveStore empty;
+    empty.CarryStoredCurve(stored);
+    EXPECT_EQ(empty.CurveCount(), 0);
+    EXPECT_EQ(empty.CurveCoefficients(0, 0), -1.5e-6);
+    EXPECT_EQ(empty.CarriedStoredCurve()->rpmTo, 6500);
+}
+
+TEST(CurveStore, TheLastCurveAsAVehicleKeepsIt)
+{
+    struct Case {
+        const char* name;
+        RpmRange own, common;
+        int from, to;
+    };
+    const Case cases[] = {
+        {"its own range, truncated", {2217.5f, 6493.9f}, {1497, 6800}, 2217, 6493},
+        {"no range of its own: the common one", {0, -1}, {1497.6f, 6452.9f}, 1497, 6452},
+        {"one engine speed", {3013, 3013}, {1000, 6000}, 3013, 3013},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCurveStore s;
+        AddCurve(s, MakeCurve({7}));
+        AddCurve(s, MakeCurve({-0.004, 120.25}, c.own), c.common);
+        const StoredCurve last = s.LastStoredCurve();
+        EXPECT_EQ(last.coeffCount, 2);
+        EXPECT_EQ(last.rpmFrom, c.from);
+        EXPECT_EQ(last.rpmTo, c.to);
+        EXPECT_EQ(last.coefficients[0], -0.004);
+        EXPECT_EQ(last.coefficients[1], 120.25);
+        EXPECT_EQ(last.coefficients[2], 0);
+    }
+}
+
+// --- an add computed before the store changes ---------------------------------------
+
+TEST(CurveAdd, AStoredCurveIsCountedWithItsRangeAndTheStoresMaxima)
+{
+    const TCurveStore s = TwoCurves();
+    CurveAdd add = StoredCurveAdd(s, MakeStored({300}, 2000, 2200));
+    EXPECT_TRUE(add.shown && add.counted);
+    EXPECT_EQ(*add.coeffCount, 1);
+    EXPECT_EQ(add.curve->coefficients[0], 300);
+    EXPECT_EQ(add.range->lo, 2000);
+    EXPECT_EQ(add.range->hi, 2200);
+    ExpectMaxima(*add.maxima, s.Maxima());
+
+    // 300 Nm over 2000, 2050 .. 2150: more torque than held, the power highest
+    // at 2150 rpm, 2150 x 300 / 7021 = 91.87 cv.
+    EXPECT_TRUE(ScanAddedCurve(add, false, 1));
+    EXPECT_EQ(add.maxima->torque10, 3000);
+    EXPECT_EQ(add.maxima->torqueRpm, 2000);
+    EXPECT_EQ(add.maxima->powerRpm, 2150);
+    EXPECT_NEAR(add.maxima->power10, 918.67, 0.01);
+    // The store has not moved.
+    EXPECT_EQ(s, TwoCurves());
+}
+
+// The steps of an add from a run fill the add as they are done: after an
+// error it holds what the add keeps at that step, and taking it changes
+// those fields alone.
+TEST(CurveAdd, ARunAddStoppedAtEachStepHoldsWhatItKeeps)
+{
+    // One curve over 1000 .. 3000 rpm, below the run's speeds and figures.
+    TCurveStore before;
+    AddCurve(before, MakeCurve({100}, {1000, 3000}), RpmRange{1000, 3000}, CurveMaxima{900, 4000, 1600, 1700, 2500});
+    struct Case {
+        const char* name;
+        int zeroRecord;        // a record whose engine speed is 0: its torque divides by it
+        float halfRecord;      // an engine speed with a fraction: the fit refuses it
+        QStringList changed;
+    };
+    const QStringList maxima = {"CurvePowerMax", "CurvePowerMaxRpm", "CurveTorqueAtPowerMax", "CurveTorqueMax",
+                                "CurveTorqueMaxRpm"};
+    const Case cases[] = {
+        // The first sample fails: only the count asked for is kept.
+        {"first sample", 1, 0, {"CoeffCount"}},
+        // The third: the maxima of the first two move.
+        {"third sample", 3, 0, QStringList{"CoeffCount"} + maxima},
+        // Every sample done, the fit refuses: the maxima and the widened range too.
+        {"fit", 0, 3000.5f, QStringList{"CoeffCount"} + maxima + QStringList{"CurveRpmMax"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkedRun run;
+        run.in.smoothing = 2;
+        if (c.zeroRecord) run.records[c.zeroRecord].Rpm = 0;
+        if (c.halfRecord > 0) run.records[2].Rpm = c.halfRecord;
+        CurveAdd add;
+        CurveAddResult result;
+        EXPECT_THROW(ComputeRunAdd(before, run.in, add, result), vcl::Exception);
+        EXPECT_FALSE(add.curve);
+        EXPECT_FALSE(add.counted);
+        EXPECT_EQ(result.sampled, c.halfRecord > 0);
+        TCurveStore s = before;
+        s.Take(add);
+        QStringList changed;
+        for (const QString& d : StoreDifferences(before, s)) changed << d.section(':', 0, 0);
+        changed.sort();
+        QStringList expected = c.changed;
+        expected.sort();
+        EXPECT_EQ(changed, expected) << StoreDifferences(before, s).join(" | ").toStdString();
+        EXPECT_EQ(s.CoeffCount(), 2);
+        EXPECT_EQ(s.CurveCount(), before.CurveCount());
+        if (c.halfRecord > 0) {
+            // 1000 .. 3000 widened up to the highest whole speed of records 0 to 4.
+            EXPECT_EQ(s.CurveRpmMin(), 1000);
+            EXPECT_EQ(s.CurveRpmMax(), 3290);
+        }
+    }
+
+    // Done whole: the curve counted in the second column with the range and
+    // the maxima of its samples, the scan still to come.
+    WorkedRun run;
+    run.in.smoothing = 1;
+    CurveAdd add;
+    add.shown = true;
+    CurveAddResult result;
+    ComputeRunAdd(before, run.in, add, result);
+    ASSERT_TRUE(add.curve && add.counted);
+    EXPECT_NEAR(add.curve->coefficients[0], 259.48, 1e-9);
+    EXPECT_EQ(add.curve->ownRpmMin, 2700);
+    EXPECT_EQ(add.curve->ownRpmMax, 3290);
+    ExpectMaxima(*add.maxima, {1190, 3000, 2776, 2776, 3000});
+    EXPECT_EQ(add.range->lo, 1000);
+    EXPECT_EQ(add.range->hi, 3290);
+    EXPECT_EQ(before.CurveCount(), 1);
+    TCurveStore s = before;
+    s.Take(add);
+    EXPECT_EQ(s.CurveCount(), 2);
+    EXPECT_EQ(s.CurveCoefficients(0, 1), add.curve->coefficients[0]);
+    EXPECT_EQ(s.CurveOwnRpmMax(1), 3290);
 }

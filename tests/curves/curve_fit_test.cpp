@@ -8,6 +8,7 @@
 #include "curves/curve_fit.h"
 #include "curves/curve_store.h"
 #include "platform/inifile.h"
+#include "support/curve_store_fixture.h"
 #include "support/locale_guard.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
@@ -170,17 +171,13 @@ TEST_P(FitAtEveryCount, MatchesIndependentLeastSquaresWhereverTheStoredFormCarri
 
         // The curve read back from the vehicle file is the one in memory.
         TCurveStore store;
-        store.CurveCount = 1;
-        store.CoeffCount = count;
-        for (int i = 0; i < count; ++i) store.CurveCoefficients[i][0] = coeffs[static_cast<size_t>(i)];
-        store.CurveRpmMin = rc.from;
-        store.CurveRpmMax = rc.to;
-        WriteStoredCurve(ini, "Essai", store);
+        AddCurve(store, MakeCurve(coeffs), RpmRange{static_cast<float>(rc.from), static_cast<float>(rc.to)});
+        WriteStoredCurve(ini, "Essai", store.LastStoredCurve());
         TCurveStore back;
-        back.CurveCount = 1;
-        ReadStoredCurve(ini, "Essai", back);
-        ASSERT_EQ(back.CoeffCount, count);
-        for (int i = 0; i < count; ++i) EXPECT_EQ(back.CurveCoefficients[i][0], coeffs[static_cast<size_t>(i)]) << i;
+        AddCurve(back, MakeCurve({0}));
+        back.CarryStoredCurve(ReadStoredCurve(ini, "Essai"));
+        ASSERT_EQ(back.CoeffCount(), count);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(back.CurveCoefficients(i, 0), coeffs[static_cast<size_t>(i)]) << i;
     }
     // The raw form cannot carry twenty coefficients over such a range.
     EXPECT_LT(previousDegree, 19);
@@ -285,10 +282,11 @@ TEST(TorqueFit, StoredCoefficientsWhateverTheCLibraryLocale)
 // EvaluateCurve's arithmetic on a column of the store.
 TEST(CurveValue, TorqueAndPowerInTenths)
 {
+    // As the fourth curve of a store.
     TCurveStore store;
-    store.CoeffCount = 2;
-    store.CurveCoefficients[0][3] = 0.1;
-    store.CurveCoefficients[1][3] = 50;
+    for (int c = 0; c < 3; ++c) AddCurve(store, MakeCurve({7, 8, 9}));
+    AddCurve(store, MakeCurve({0.1, 50}));
+    const TorqueCurve alone = MakeCurve({0.1, 50});
     struct Case {
         int rpm;
         bool power, sae;
@@ -306,36 +304,39 @@ TEST(CurveValue, TorqueAndPowerInTenths)
         SCOPED_TRACE(c.rpm);
         EXPECT_NEAR(static_cast<double>(CurveValue(store, 3, c.rpm, c.power, c.sae, 1.05f)), static_cast<double>(c.expected),
                     1e-4);
+        EXPECT_EQ(CurveValue(alone, c.rpm, c.power, c.sae, 1.05f), CurveValue(store, 3, c.rpm, c.power, c.sae, 1.05f));
     }
     EXPECT_NEAR(static_cast<double>(CurveValue(store, 3, 1000, true, false, 1)), 213.65, 0.01);
-    store.CoeffCount = 0;
-    EXPECT_EQ(CurveValue(store, 3, 4000, false, false, 1), 0);
-    EXPECT_EQ(CurveValue(store, 3, 4000, true, true, 1.05f), 0);
+    AddCurve(store, MakeCurve({}));
+    EXPECT_EQ(CurveValue(store, 4, 4000, false, false, 1), 0);
+    EXPECT_EQ(CurveValue(store, 4, 4000, true, true, 1.05f), 0);
 }
 
 TEST(CurveValue, EachColumnKeepsTheCountItWasMadeWith)
 {
     TCurveStore store;
-    store.CurveCoefficients[0][0] = 0.1;   // 0.1 rpm + 50
-    store.CurveCoefficients[1][0] = 50;
-    store.CurveCoeffCounts[0] = 2;
-    store.CurveCoefficients[0][1] = 120;   // constant
-    store.CurveCoeffCounts[1] = 1;
-    store.CoeffCount = 20;
+    AddCurve(store, MakeCurve({0.1, 50}));   // 0.1 rpm + 50
+    AddCurve(store, MakeCurve({120}));       // constant
+    AddCurve(store, MakeCurve(std::vector<double>(20, 0.0)));
+    EXPECT_EQ(store.CoeffCount(), 20);
     EXPECT_EQ(CurveValue(store, 0, 1000, false, false, 1), 1500);
     EXPECT_EQ(CurveValue(store, 1, 1000, false, false, 1), 1200);
     // A column never made follows the store's count.
-    store.CurveCoefficients[0][2] = 3;
-    store.CoeffCount = 1;
-    EXPECT_EQ(CurveValue(store, 2, 1000, false, false, 1), 30);
+    EXPECT_EQ(store.CurveCoeffCounts(3), -1);
+    EXPECT_EQ(CurveCoeffCountOf(store, 3), 20);
+    store.CarryStoredCurve(std::nullopt);
+    EXPECT_EQ(CurveCoeffCountOf(store, 3), -1);
+    EXPECT_EQ(CurveCoeffCountOf(store, 1), 1);
 }
 
 TEST(CurveValue, AnOverflowingCurveRaises)
 {
+    std::vector<double> wild(20, 0.0);
+    wild[0] = 1e300;
     TCurveStore store;
-    store.CoeffCount = 20;
-    store.CurveCoefficients[0][0] = 1e300;
+    AddCurve(store, MakeCurve(wild));
     EXPECT_THROW(CurveValue(store, 0, 30000, false, false, 1), vcl::EMathError);
+    EXPECT_THROW(CurveValue(MakeCurve(wild), 30000, false, false, 1), vcl::EMathError);
 }
 
 // A curve the store does not hold is an error of ours, with a text: the
@@ -366,18 +367,13 @@ TEST(CurveValue, ACurveOutsideTheStoreSaysSo)
 TEST(CurveWholeRange, TheWholeSpeedsACurveIsScannedOver)
 {
     TCurveStore store;
-    store.CurveRpmMin = 1497.6f;
-    store.CurveRpmMax = 6452.9f;
-    store.CurveOwnRpmMin[0] = 3511;
-    store.CurveOwnRpmMax[0] = 4788;
-    store.CurveOwnRpmMin[1] = 2208.4f;
-    store.CurveOwnRpmMax[1] = 6482.7f;
+    AddCurve(store, MakeCurve({150}, {3511, 4788}));
+    AddCurve(store, MakeCurve({150}, {2208.4f, 6482.7f}));
+    AddCurve(store, MakeCurve({150}));   // no range of its own
     // A range of one engine speed, and one whose start lies above its only
     // whole speed (a run starting at 3000,5 rpm whose fitted part tops at 3000).
-    store.CurveOwnRpmMin[3] = 3000;
-    store.CurveOwnRpmMax[3] = 3000;
-    store.CurveOwnRpmMin[4] = 3000.5f;
-    store.CurveOwnRpmMax[4] = 3000;
+    AddCurve(store, MakeCurve({150}, {3000, 3000}));
+    AddCurve(store, MakeCurve({150}, {3000.5f, 3000}), RpmRange{1497.6f, 6452.9f});
     struct Case {
         int column;
         long long from, to;
@@ -399,8 +395,7 @@ TEST(CurveWholeRange, TheWholeSpeedsACurveIsScannedOver)
     EXPECT_EQ(CurveRange(store, 1).lo, 2208.4f);
     EXPECT_EQ(CurveRange(store, 2).hi, 6452.9f);
     // A stored range upside down holds no whole speed: the common range.
-    store.CurveOwnRpmMin[5] = 5000;
-    store.CurveOwnRpmMax[5] = 4000;
+    AddCurve(store, MakeCurve({150}, {5000, 4000}));
     EXPECT_EQ(CurveWholeRange(store, 5).from, 1497);
 }
 

@@ -10,6 +10,7 @@
 #include "support/screenshot.h"
 #include "support/special_files.h"
 #include "curves/curve_data.h"
+#include "support/curve_store_fixture.h"
 
 namespace {
 
@@ -24,16 +25,12 @@ struct Canvases {
     }
 };
 
-// A store holding one constant-torque curve over 2000..6000 rpm, with maxima.
-TCurveStore OneFlatCurve(double torqueNm, const CurveMaxima& m = {})
+// A store holding one constant-torque curve over 2000..6000 rpm (or up to
+// rpmMax), with maxima.
+TCurveStore OneFlatCurve(double torqueNm, const CurveMaxima& m = {}, float rpmMax = 6000)
 {
     TCurveStore s;
-    s.CurveCount = 1;
-    s.CoeffCount = 1;
-    s.CurveCoefficients[0][0] = torqueNm;
-    s.CurveRpmMin = 2000;
-    s.CurveRpmMax = 6000;
-    StoreMaxima(s, m);
+    AddCurve(s, MakeCurve({torqueNm}), RpmRange{2000, rpmMax}, m);
     return s;
 }
 
@@ -65,9 +62,9 @@ TEST(CurveStatistics, LabelsOfTheWorkedExample)
     EXPECT_EQ(shown[CurveStat::CoeffRempl], "66%");
     // Mean of 150 Nm over 2000..6000 rpm: 4000 x 150 / 7021 = 85,46 cv.
     EXPECT_EQ(shown[CurveStat::PowEff], "85,4cv");
-    EXPECT_FLOAT_EQ(s.CurveScaleRpm, 538.f / 4000);
-    EXPECT_FLOAT_EQ(s.CurveScalePower, 240.f / 1234);
-    EXPECT_FLOAT_EQ(s.CurveScaleTorque, 240.f / 1567);
+    EXPECT_FLOAT_EQ(s.CurveScaleRpm(), 538.f / 4000);
+    EXPECT_FLOAT_EQ(s.CurveScalePower(), 240.f / 1234);
+    EXPECT_FLOAT_EQ(s.CurveScaleTorque(), 240.f / 1567);
 }
 
 TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
@@ -87,8 +84,7 @@ TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TCurveStore s = OneFlatCurve(150, {c.powerMax, 5000, 1200, c.torqueMax, c.torqueMaxRpm});
-        s.CurveRpmMax = c.rpmMax;
+        TCurveStore s = OneFlatCurve(150, {c.powerMax, 5000, 1200, c.torqueMax, c.torqueMaxRpm}, c.rpmMax);
         Canvases cv;
         std::vector<CurveStat> set;
         ShowCurvesOptions o = Options([&](CurveStat st, const QString&) { set.push_back(st); });
@@ -101,8 +97,7 @@ TEST(CurveStatistics, ZeroDivisorsStopWhereTheyAreMet)
 TEST(CurveDrawing, CurvesLegendAndAxesWhereTheyBelong)
 {
     TCurveStore s = OneFlatCurve(150, {static_cast<float>(6000 * 150 / 7021.0 * 10), 6000, 1500, 1500, 2000});
-    s.CurveCount = 2;
-    s.CurveCoefficients[0][1] = 100;   // second curve, lower
+    AddCurve(s, MakeCurve({100}));   // second curve, lower
     Canvases cv;
     const ShowCurvesOptions o = Options([](CurveStat, const QString&) {});
     ShowCurves(s, CurveReader{s, false, 1}, cv.View(), o, true);
@@ -196,7 +191,7 @@ TEST_F(PowerTab, SevenOverlaidCurvesAsTheUserSeesThem)
         form->tbLisse->setValue(8 + 2 * k);
         form->btGraphC->click();
     }
-    ASSERT_EQ(CurveStore.CurveCount, 7);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 7);
     ASSERT_TRUE(Messages().isEmpty());
     // Every curve left its mark.
     for (int k = 0; k < 7; ++k) {
@@ -220,9 +215,9 @@ TEST_F(PowerTab, ReadOutUnderTheMouse)
 
     WriteRun("run.txt", StandardRun());
     form->btGraphC->click();
-    const TCurveStore& s = CurveStore;
+    const TCurveStore& s = form->CurveStore;
     const int x = 200;
-    const float r = static_cast<float>((x - 29) / vcl::Extended(s.CurveScaleRpm) + s.CurveRpmMin);
+    const float r = static_cast<float>((x - 29) / vcl::Extended(s.CurveScaleRpm()) + s.CurveRpmMin());
     const int n = static_cast<int>(r);
     form->Image1MouseMove(form->img2, 0, x, 10);
     EXPECT_EQ(form->lbStats->text(), QStringLiteral("%1tr/mn - %2Nm - %3Cv")
@@ -247,7 +242,7 @@ TEST_F(PowerTab, LegendRowsSelectTheCurveRead)
     struct Case { int y, row; };
     for (const Case c : {Case{0, 0}, Case{10, 0}, Case{11, 1}, Case{50, 4}, Case{87, 7}}) {
         form->imLegMouseDown(form->imLeg, 0, 0, 5, c.y);
-        EXPECT_EQ(CurveStore.SelectedCurve, c.row) << c.y;
+        EXPECT_EQ(form->CurveStore.SelectedCurve(), c.row) << c.y;
     }
 }
 
@@ -256,19 +251,19 @@ TEST_F(PowerTab, ClearEmptiesTheStoreAndBlanks)
     WriteRun("run.txt", StandardRun());
     form->btGraphC->click();
     form->imLegMouseDown(form->imLeg, 0, 0, 5, 30);
-    const double coeff = CurveStore.CurveCoefficients[0][0];
+    const double coeff = form->CurveStore.CurveCoefficients(0, 0);
     const QString pmax = form->lbPmax->text();
     form->Button11->click();
-    const TCurveStore& s = CurveStore;
-    EXPECT_EQ(s.CurveCount, 0);
-    EXPECT_EQ(s.SelectedCurve, 0);
-    EXPECT_EQ(s.CurveRpmMin, 32000);
-    EXPECT_EQ(s.CurveRpmMax, 0);
-    EXPECT_EQ(s.CurvePowerMax, 0);
-    EXPECT_EQ(s.CurveTorqueMax, 0);
-    EXPECT_EQ(s.CurveTorqueAtPowerMax, 0);
-    EXPECT_EQ(s.CurveCoefficients[0][0], coeff);
-    EXPECT_TRUE(s.CurveAvailable && s.CurveDrawn);
+    const TCurveStore& s = form->CurveStore;
+    EXPECT_EQ(s.CurveCount(), 0);
+    EXPECT_EQ(s.SelectedCurve(), 0);
+    EXPECT_EQ(s.CurveRpmMin(), 32000);
+    EXPECT_EQ(s.CurveRpmMax(), 0);
+    EXPECT_EQ(s.CurvePowerMax(), 0);
+    EXPECT_EQ(s.CurveTorqueMax(), 0);
+    EXPECT_EQ(s.CurveTorqueAtPowerMax(), 0);
+    EXPECT_EQ(s.CurveCoefficients(0, 0), coeff);
+    EXPECT_TRUE(s.CurveAvailable() && s.CurveDrawn());
     EXPECT_EQ(form->lbPmax->text(), pmax);
     for (vcl::TImage* img : {form->Image1, form->img2, form->imLeg}) {
         const QImage& p = img->Picture();
@@ -278,8 +273,8 @@ TEST_F(PowerTab, ClearEmptiesTheStoreAndBlanks)
     // The next curve sets maxima from zero.
     WriteRun("low.txt", MakeRun(run, 12000, 2500, 5000, 0.05, 8, 0.5));
     form->btGraphC->click();
-    EXPECT_EQ(s.CurveCount, 1);
-    EXPECT_GT(s.CurvePowerMax, 0);
+    EXPECT_EQ(s.CurveCount(), 1);
+    EXPECT_GT(s.CurvePowerMax(), 0);
 }
 
 TEST_F(PowerTab, ASecondCurveBelowTheMaximaRedrawsTheAxesOnlyForAWiderRange)
@@ -295,15 +290,15 @@ TEST_F(PowerTab, ASecondCurveBelowTheMaximaRedrawsTheAxesOnlyForAWiderRange)
         form->Button11->click();
         WriteRun("run.txt", StandardRun(1, 0.05, 2500, 6000));
         form->btGraphC->click();
-        const TCurveStore first = CurveStore;
+        const TCurveStore first = form->CurveStore;
         const QImage axes = form->img2->Picture();
         WriteRun("low.txt", MakeRun(run, 12000, c.from, c.to, 0.05, 8, 0.5));
         form->btGraphC->click();
-        ASSERT_EQ(CurveStore.CurveCount, 2);
-        EXPECT_EQ(CurveStore.CurvePowerMax, first.CurvePowerMax);
-        EXPECT_EQ(CurveStore.CurveTorqueMax, first.CurveTorqueMax);
-        EXPECT_EQ(CurveStore.CurvePowerMaxRpm, first.CurvePowerMaxRpm);
-        EXPECT_EQ(CurveStore.CurveRpmMin == first.CurveRpmMin, c.axesKept);
+        ASSERT_EQ(form->CurveStore.CurveCount(), 2);
+        EXPECT_EQ(form->CurveStore.CurvePowerMax(), first.CurvePowerMax());
+        EXPECT_EQ(form->CurveStore.CurveTorqueMax(), first.CurveTorqueMax());
+        EXPECT_EQ(form->CurveStore.CurvePowerMaxRpm(), first.CurvePowerMaxRpm());
+        EXPECT_EQ(form->CurveStore.CurveRpmMin() == first.CurveRpmMin(), c.axesKept);
         EXPECT_EQ(form->img2->Picture() == axes, c.axesKept);
     }
 }
@@ -319,9 +314,9 @@ TEST_F(PowerTab, ExportWritesTheLastCurveEveryFiftyRpm)
     folder.Write("run.txt", text);
     form->Edit28->setText(folder.Path("run.txt"));
     form->btGraphC->click();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     form->cbSAE->setChecked(true);
-    RoadLoadConstants.SaeFactor = 1.04f;
+    form->RoadLoadConstants.SaeFactor = 1.04f;
 
     dialogs.saveAnswers = {folder.Path("clio.csv")};
     form->Button4->click();
@@ -351,7 +346,7 @@ TEST_F(PowerTab, ExportWithinOneHundredRpmAndItsRefusals)
     form->Edit28->setText(folder.Path("run.txt"));
     form->tbLisse->setValue(2);
     form->btGraphC->click();
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     dialogs.saveAnswers = {folder.Path("un.csv")};
     form->Button4->click();
     EXPECT_TRUE(folder.Read("un.csv").startsWith("3400;"));
@@ -375,7 +370,7 @@ TEST_F(PowerTab, ExportOfAStoredCurveWithoutRunTextUsesItsRange)
     folder.Write("vehicules.ini", "[Clio]\r\nnbcoeff=1\r\nr0=1520\r\nrfin=1790\r\ncoeff0=100\r\n");
     form->edVehName->setText("Clio");
     form->btGraphCClick(form->btVehSelec);
-    ASSERT_EQ(CurveStore.CurveCount, 1);
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     ASSERT_EQ(form->Memo1->LineCount(), 0);
     dialogs.saveAnswers = {folder.Path("stocke.csv")};
     form->Button4->click();
@@ -396,7 +391,7 @@ protected:
                                           QByteArray::number(rfin) + "\r\ncoeff0=100\r\n");
         form->edVehName->setText("Clio");
         form->btGraphCClick(form->btVehSelec);
-        ASSERT_EQ(CurveStore.CurveCount, 1);
+        ASSERT_EQ(form->CurveStore.CurveCount(), 1);
         ASSERT_EQ(form->Memo1->LineCount(), 0);
     }
 };
@@ -411,7 +406,7 @@ TEST_F(PowerTab, ExportWithNothingToWriteSaysSo)
     form->Edit28->setText(folder.Path("run.txt"));
     form->tbLisse->setValue(3);
     ClickAsTheUser(form->btGraphC);
-    ASSERT_EQ(CurveStore.CurveCount, 1) << Messages().join(" | ").toStdString();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1) << Messages().join(" | ").toStdString();
     folder.Write("gardé.csv", "ancien\r\n");
     form->Memo2->SetLines({"x"});
     dialogs.messages.clear();

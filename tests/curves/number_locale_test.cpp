@@ -65,9 +65,6 @@ Road DriveTheRoad(QChar separator)
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
     InitMainUnitGlobals();
-    ResetCurveState();
-    ResetDiagramState();
-    RoadLoadConstants = TRoadLoadConstants();
     {
         vcl::TIniFile ini(TForm1::VehicleFileName(), vcl::TIniFile::ForUpdate);
         ini.WriteString(QStringLiteral("liste"), QStringLiteral("Clio"), QStringLiteral("Clio"));
@@ -75,7 +72,7 @@ Road DriveTheRoad(QChar separator)
         ini.UpdateFile();
     }
     auto form = std::make_unique<TForm1>();
-    auto race = std::make_unique<TForm4>();
+    auto race = std::make_unique<TForm4>(form->Diagram);
     Road road;
 
     // Load and select the vehicle: the road-load constants, tyre and gears.
@@ -95,10 +92,10 @@ Road DriveTheRoad(QChar separator)
     form->cbGear->setCurrentIndex(2);
     form->btGraphC->click();
     road.texts << ValueLabels(form->GroupBox9) << form->Memo2->Lines();
-    const TCurveStore& s = CurveStore;
-    road.figures.insert(road.figures.end(), {double(s.CurveCount), double(s.CoeffCount), s.CurveRpmMin, s.CurveRpmMax,
-                                             s.CurvePowerMax, s.CurveTorqueMax});
-    for (int i = 0; i < s.CoeffCount; ++i) road.figures.push_back(s.CurveCoefficients[i][0]);
+    const TCurveStore& s = form->CurveStore;
+    road.figures.insert(road.figures.end(), {double(s.CurveCount()), double(s.CoeffCount()), s.CurveRpmMin(), s.CurveRpmMax(),
+                                             s.CurvePowerMax(), s.CurveTorqueMax()});
+    for (int i = 0; i < s.CoeffCount(); ++i) road.figures.push_back(s.CurveCoefficients(i, 0));
 
     // The curve export, and the curve linked to the vehicle.
     dialogs.saveAnswers = {folder.Path(QStringLiteral("clio.csv"))};

@@ -14,7 +14,6 @@
 #include "curves/roadload.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
-#include "curves/curve_data.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -80,8 +79,6 @@ protected:
     void SetUp() override
     {
         InitMainUnitGlobals();
-        ResetCurveState();
-        RoadLoadConstants = TRoadLoadConstants();
         form = std::make_unique<TForm1>();
         form->edRv1->setText("8");
         form->edRv2->setText("15");

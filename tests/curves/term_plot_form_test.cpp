@@ -7,15 +7,12 @@
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "support/screenshot.h"
-#include "curves/curve_data.h"
 
 class ConstantsPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         InitMainUnitGlobals();
-        ResetCurveState();
-        RoadLoadConstants = TRoadLoadConstants();
         form = std::make_unique<TForm1>();
     }
     TempProgramFolder folder;
@@ -83,8 +80,8 @@ TEST_F(ConstantsPage, ZeroRollingCoefficientStopsTheFrictionPlot)
 TEST_F(ConstantsPage, PowerAtSampleReadsTheRunTableAndTheEdits)
 {
     form->ComputeRoadLoadConstants();
-    RunTable[5].Rpm = 3000;
-    RunTable[5].RpmRate = 300;
+    form->RunTable[5].Rpm = 3000;
+    form->RunTable[5].RpmRate = 300;
     const float p = form->PowerAtSample(5, 30);
     EXPECT_NEAR(p, 115.8, 0.3);
     // Inertia edits are read at each call, without a new selection.

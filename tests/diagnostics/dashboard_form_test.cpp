@@ -13,7 +13,6 @@
 #include "support/fifo_guard.h"
 #include "support/special_files.h"
 #include "support/wait_until.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -125,9 +124,9 @@ TEST_F(Dashboard, TraceMemoGetsOneLinePerDecodedValueAndEmptiesPastThreeHundred)
 TEST_F(Dashboard, EstimatesFromLoadOrEngineSpeedReplies)
 {
     // The run table gives 80 cv around 3000 rpm.
-    RunTable[0] = RunRecord{0, 2900, 0, 0, 0};
-    RunTable[1] = RunRecord{0, 3000, 0, 800, 0};
-    RunTable[2] = RunRecord{0, 3100, 0, 0, 0};
+    form->RunTable[0] = RunRecord{0, 2900, 0, 0, 0};
+    form->RunTable[1] = RunRecord{0, 3000, 0, 800, 0};
+    form->RunTable[2] = RunRecord{0, 3100, 0, 0, 0};
     form->edRpmpmax->setText(QStringLiteral("5000"));
     Tick({0, 8, 14, 15});
     StartPolling();
@@ -152,9 +151,9 @@ TEST_F(Dashboard, EstimatesFromLoadOrEngineSpeedReplies)
 
 TEST_F(Dashboard, LogFileLinesInOrderWithEstimatesAndItsNumbering)
 {
-    RunTable[0] = RunRecord{0, 1700, 0, 0, 0};
-    RunTable[1] = RunRecord{0, 1750, 0, 655, 0};
-    RunTable[2] = RunRecord{0, 1800, 0, 0, 0};
+    form->RunTable[0] = RunRecord{0, 1700, 0, 0, 0};
+    form->RunTable[1] = RunRecord{0, 1750, 0, 655, 0};
+    form->RunTable[2] = RunRecord{0, 1800, 0, 0, 0};
     form->edRpmpmax->setText(QStringLiteral("1726"));
     form->Dashboard.PidValues[0] = 100;
     Tick({8, 9, 14, 15});

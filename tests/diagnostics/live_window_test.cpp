@@ -3,7 +3,7 @@
 #include "diag_fixture.h"
 #include "diagnostics/dashboard.h"
 #include "diagnostics/live.h"
-#include "curves/curve_data.h"
+#include "support/curve_store_fixture.h"
 
 namespace {
 
@@ -93,12 +93,16 @@ TEST_F(LiveModes, ModeSwitchedOnOfflineStartsNoPolling)
 
 TEST_F(LiveModes, PowerAndTorqueAtTheCurrentLoad)
 {
-    // Curve 0: a flat 150 Nm, so 1726 rpm gives 1726 x 150 / 7021 cv.
-    CurveStore.CurveAvailable = true;
-    CurveStore.CurveCoeffCounts[0] = 1;
-    CurveStore.CurveCoefficients[0][0] = 150;
     form->cbSAE->setChecked(false);
     form->Button15->click();
+    // Without a curve the labels keep their text.
+    ASSERT_FALSE(form->CurveStore.CurveAvailable());
+    const QString power = form->lbPowa->text(), torque = form->lbCouple->text();
+    Elm("41 04 80 \r\r>");
+    EXPECT_EQ(form->lbPowa->text(), power);
+    EXPECT_EQ(form->lbCouple->text(), torque);
+    // Curve 0: a flat 150 Nm, so 1726 rpm gives 1726 x 150 / 7021 cv.
+    AddCurve(form->CurveStore, MakeCurve({150}));
     Elm("41 04 80 \r\r>");   // 50.196...%, engine speed still 0
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("0"));
     EXPECT_EQ(form->lbCouple->text(), QStringLiteral("75,294"));
@@ -115,11 +119,6 @@ TEST_F(LiveModes, PowerAndTorqueAtTheCurrentLoad)
     EXPECT_EQ(form->lbCouple->text(), QStringLiteral("150"));
     form->cbdebugm->setChecked(true);
     form->Dashboard.PidValues[9] = 50;
-    Elm("41 0C 1A F8 \r\r>");
-    EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
-    // Without a curve the labels keep their text.
-    CurveStore.CurveAvailable = false;
-    form->Dashboard.PidValues[9] = 10;
     Elm("41 0C 1A F8 \r\r>");
     EXPECT_EQ(form->lbPowa->text(), QStringLiteral("18,437"));
 }

@@ -83,7 +83,9 @@ DiagramInput WorkedExample()
 
 class DiagramTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDiagramState(); }
+    // Each test's own record, as the main window owns one.
+    std::unique_ptr<DiagramData> record = std::make_unique<DiagramData>();
+    DiagramData& diagram = *record;
     DiagramView view;
 };
 
@@ -92,13 +94,13 @@ protected:
 // - 0.015*9.8 = 4.6286 - 0.0218 - 0.147 = 4.4598 m/s².
 TEST_F(DiagramTest, WorkedExampleAccelerationShiftSpeedsAndVmax)
 {
-    ComputeDiagram(WorkedExample(), view, UnitDiagram);
-    EXPECT_NEAR(DiagramSpeedTable[5][0], 28 / 3.6, 1e-5);
-    EXPECT_NEAR(DiagramAccelTable[5][0], 4.4598, 1e-4);
+    ComputeDiagram(WorkedExample(), view, diagram);
+    EXPECT_NEAR(diagram.DiagramSpeedTable[5][0], 28 / 3.6, 1e-5);
+    EXPECT_NEAR(diagram.DiagramAccelTable[5][0], 4.4598, 1e-4);
     ASSERT_EQ(view.series[0].size(), 11u);
     EXPECT_NEAR(view.series[0][5].x(), 28.0, 1e-4);
     EXPECT_NEAR(view.series[0][5].y(), 4.4598, 1e-4);
-    EXPECT_FLOAT_EQ(DiagramGearSpeeds[2], 40.3f);
+    EXPECT_FLOAT_EQ(diagram.DiagramGearSpeeds[2], 40.3f);
 
     // Gear 1 at 5500 rpm (44 km/h, 30 kW): 2.0083 m/s². Gear 2's first row at or
     // above 44 km/h is 49 km/h; the row after it (56 km/h, 45 kW) gives 2.3695:
@@ -120,7 +122,7 @@ TEST_F(DiagramTest, WorkedExampleAccelerationShiftSpeedsAndVmax)
 }
 
 // The tables are those of the record passed in: a second record computed on
-// other data, and the unit's, keep theirs; the overtaking time reads its own.
+// other data, and the test's own, keep theirs; the overtaking time reads its own.
 TEST_F(DiagramTest, EachRecordKeepsItsOwnTables)
 {
     auto own = std::make_unique<DiagramData>();
@@ -135,24 +137,24 @@ TEST_F(DiagramTest, EachRecordKeepsItsOwnTables)
     EXPECT_NEAR(other->DiagramSpeedTable[5][0], 35 / 3.6, 1e-5);
     EXPECT_FLOAT_EQ(own->DiagramGearSpeeds[2], 40.3f);
     EXPECT_FLOAT_EQ(other->DiagramGearSpeeds[2], 0.0f);
-    EXPECT_EQ(DiagramSpeedTable[5][0], 0.0f);   // the unit's record is untouched
-    EXPECT_EQ(&DiagramSpeedTable[0][0], &UnitDiagram.DiagramSpeedTable[0][0]);
+    EXPECT_EQ(diagram.DiagramSpeedTable[5][0], 0.0f);   // the test's own record is untouched
 
     // Row 5 is the one FindSpeedRow returns for a speed just above row 4's.
     const float between = (own->DiagramSpeedTable[3][0] + own->DiagramSpeedTable[4][0]) / 2;
     EXPECT_EQ(FindSpeedRow(*own, between, 0), 5);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, between, 0), DiagramRows);   // all zero: no row reaches it
+    EXPECT_EQ(FindSpeedRow(diagram, between, 0), DiagramRows);   // all zero: no row reaches it
     EXPECT_EQ(SpeedRowFinder(*own, 0).Find(between), 5);
 
     OvertakingSetup setup;
     const DiagramInput in = WorkedExample();
     ASSERT_EQ(CheckOvertaking("10", "40", "1", in.gearTexts, in.reg, setup), OvertakingCheck::Ok);
     EXPECT_LT(OvertakingTime(*own, setup, in.reg, in.gearTexts), 60.0);
-    // No acceleration in the unit's empty tables: the time runs out.
-    EXPECT_GE(OvertakingTime(UnitDiagram, setup, in.reg, in.gearTexts), 60.0);
+    // No acceleration in the test's empty tables: the time runs out.
+    EXPECT_GE(OvertakingTime(diagram, setup, in.reg, in.gearTexts), 60.0);
 
+    // A new record starts from the program's start: no race, empty tables.
     own->AnimationRunning = true;
-    own->Reset();
+    own = std::make_unique<DiagramData>();
     EXPECT_FALSE(own->AnimationRunning);
     EXPECT_EQ(own->DiagramSpeedTable[5][0], 0.0f);
     EXPECT_EQ(own->DiagramGearSpeeds[2], 0.0f);
@@ -162,7 +164,7 @@ TEST_F(DiagramTest, MaxCurveRunsGearAfterGearUpToEachShiftSpeed)
 {
     DiagramInput in = WorkedExample();
     in.max = true;
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     EXPECT_TRUE(view.enableButtons);
     for (int g = 0; g < 3; ++g) EXPECT_FALSE(view.active[g]);
     const DiagramPoints& m = view.series[7];
@@ -186,10 +188,10 @@ TEST_F(DiagramTest, KmhPerSecondScalesCurvesButNotLeadingRows)
     in.pow[0] = "2";
     in.max = true;
     DiagramView ms;
-    ComputeDiagram(in, ms, UnitDiagram);
+    ComputeDiagram(in, ms, diagram);
     in.kmhPerSecond = true;
-    ResetDiagramState();
-    ComputeDiagram(in, view, UnitDiagram);
+    diagram = DiagramData();
+    ComputeDiagram(in, view, diagram);
     for (int g = 0; g < 3; ++g) {
         ASSERT_EQ(view.series[g].size(), ms.series[g].size());
         for (size_t i = 0; i < ms.series[g].size(); ++i)
@@ -198,8 +200,8 @@ TEST_F(DiagramTest, KmhPerSecondScalesCurvesButNotLeadingRows)
     for (size_t i = 0; i < ms.series[6].size(); ++i) EXPECT_NEAR(view.series[6][i].y(), ms.series[6][i].y() * 3.6, 1e-4);
     // Gear 3's curve begins at its first positive row; that row and the next keep m/s² in the table.
     ASSERT_EQ(view.series[2].size(), 10u);
-    EXPECT_LT(DiagramAccelTable[0][2], 0.0f);
-    EXPECT_NEAR(DiagramAccelTable[1][2], ms.series[2][0].y() * 3.6, 1e-4);
+    EXPECT_LT(diagram.DiagramAccelTable[0][2], 0.0f);
+    EXPECT_NEAR(diagram.DiagramAccelTable[1][2], ms.series[2][0].y() * 3.6, 1e-4);
     EXPECT_EQ(view.res[0].right(7), " km/h/s");
 }
 
@@ -209,7 +211,7 @@ TEST_F(DiagramTest, LeadingRowsOfTheFirstGearStayInTheMaxCurveInMetresPerSecond)
     in.pow[0] = "0";   // no power at 1000 rpm: gear 1 cannot pull there
     in.max = true;
     in.kmhPerSecond = true;
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     EXPECT_EQ(view.series[0].size(), 10u);
     ASSERT_FALSE(view.series[7].empty());
     EXPECT_NEAR(view.series[7][0].x(), 8.0, 1e-4);
@@ -228,9 +230,9 @@ TEST_F(DiagramTest, SecondComputationGivesTheSameResult)
 {
     DiagramInput in = WorkedExample();
     in.max = true;
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     DiagramView again = view;
-    ComputeDiagram(in, again, UnitDiagram);
+    ComputeDiagram(in, again, diagram);
     for (int s = 0; s < 8; ++s) EXPECT_EQ(again.series[s], view.series[s]) << s;
     EXPECT_EQ(again.res, view.res);
     EXPECT_EQ(again.pas, view.pas);
@@ -249,9 +251,9 @@ TEST_F(DiagramTest, PowerUnitsGiveTheSameCurves)
         nm.pow[i] = vcl::FloatToStr(p * 1.36 * 7021 / kw.reg[i].toDouble());   // torque in Nm
     }
     DiagramView a, b, c;
-    ComputeDiagram(kw, a, UnitDiagram);
-    ComputeDiagram(cv, b, UnitDiagram);
-    ComputeDiagram(nm, c, UnitDiagram);
+    ComputeDiagram(kw, a, diagram);
+    ComputeDiagram(cv, b, diagram);
+    ComputeDiagram(nm, c, diagram);
     for (size_t i = 0; i < a.series[0].size(); ++i) {
         EXPECT_NEAR(b.series[0][i].y(), a.series[0][i].y(), 1e-4);
         EXPECT_NEAR(c.series[0][i].y(), a.series[0][i].y(), 1e-4);
@@ -262,15 +264,15 @@ TEST_F(DiagramTest, NoRollingResistanceWhenTheBoxIsUnticked)
 {
     DiagramInput in = WorkedExample();
     in.rolling = false;
-    ComputeDiagram(in, view, UnitDiagram);
-    EXPECT_NEAR(DiagramAccelTable[5][0], 4.4598 + 0.147, 1e-4);
+    ComputeDiagram(in, view, diagram);
+    EXPECT_NEAR(diagram.DiagramAccelTable[5][0], 4.4598 + 0.147, 1e-4);
 }
 
 TEST_F(DiagramTest, TopGearStillAcceleratingAtTheLastRowGivesVmaxThere)
 {
     DiagramInput in = WorkedExample();
     in.gearTexts = QStringList{"8", "0", "0", "0", "0", "0"};
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     EXPECT_EQ(view.pas, QStringList{"Vmax : 48km/h (6000rpm)"});
 }
 
@@ -284,7 +286,7 @@ TEST_F(DiagramTest, OptiCurveBetweenItsLowestSpeedAndVmax)
     in.unit = DiagramPowerUnit::KW;
     in.c = Constants();
     in.optiMinText = "31";
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     ASSERT_NEAR(view.vmax, 200.0, 1e-3);
     const DiagramPoints& o = view.series[6];
     ASSERT_EQ(o.size(), 84u);
@@ -296,13 +298,13 @@ TEST_F(DiagramTest, OptiCurveBetweenItsLowestSpeedAndVmax)
     EXPECT_NEAR(o[34].y(), 900.0 / 1000 / v - 1.2 * 0.6 * v * v * 0.5 / 1000 - 0.147, 1e-4);
 
     in.optiMinText = "abc";   // not an integer: 36 km/h
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     EXPECT_NEAR(view.series[6].front().x(), 36.0, 1e-3);
     in.optiMinText = "0";     // speed 0 gives no point
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     EXPECT_EQ(view.series[6].size(), 99u);
     in.opti = false;
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     EXPECT_TRUE(view.series[6].empty());
 }
 
@@ -329,7 +331,7 @@ TEST_P(DiagramLineError, NamesTheLine)
     if (c.pow) in.pow[c.row] = QString::fromUtf8(c.pow);
     vcl::ClearFpuFlags();
     try {
-        ComputeDiagram(in, view, UnitDiagram);
+        ComputeDiagram(in, view, diagram);
         FAIL() << "line " << c.row + 1 << " was taken";
     } catch (const vcl::Exception& e) {
         const QString expected = QString::fromUtf8(c.message);
@@ -366,7 +368,7 @@ TEST_F(DiagramTest, NegativeEngineSpeedsGiveNoResult)
     DiagramInput in = WorkedExample();
     for (QString& r : in.reg) r.prepend(QLatin1Char('-'));
     try {
-        ComputeDiagram(in, view, UnitDiagram);
+        ComputeDiagram(in, view, diagram);
         FAIL() << "negative speeds were taken";
     } catch (const vcl::Exception& e) {
         EXPECT_EQ(e.Message(), QString::fromUtf8("ligne 1 : régime nul ou négatif"));
@@ -380,9 +382,9 @@ TEST_F(DiagramTest, NoGearOrNoDataEmptiesEverythingAndWritesNoVmax)
 {
     DiagramInput in = WorkedExample();
     in.max = true;
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     ASSERT_FALSE(view.series[6].empty());
-    const float speed = DiagramSpeedTable[3][0];
+    const float speed = diagram.DiagramSpeedTable[3][0];
 
     for (int variant = 0; variant < 2; ++variant) {
         DiagramView v = view;
@@ -390,42 +392,42 @@ TEST_F(DiagramTest, NoGearOrNoDataEmptiesEverythingAndWritesNoVmax)
         DiagramInput none = in;
         if (variant == 0) none.gearTexts[0] = "0";
         else none.reg.clear(), none.pow.clear();
-        ComputeDiagram(none, v, UnitDiagram);
+        ComputeDiagram(none, v, diagram);
         for (const DiagramPoints& s : v.series) EXPECT_TRUE(s.empty()) << variant;
         EXPECT_TRUE(v.res.isEmpty());
         EXPECT_TRUE(v.pas.isEmpty());
         EXPECT_FALSE(v.vmaxWritten);
-        EXPECT_EQ(DiagramSpeedTable[3][0], speed);
+        EXPECT_EQ(diagram.DiagramSpeedTable[3][0], speed);
     }
 }
 
 TEST_F(DiagramTest, MoreRowsThanTheTablesHoldAreRefused)
 {
     DiagramInput in = WorkedExample();
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     const DiagramView before = view;
     for (int i = in.reg.size(); i <= DiagramRows; ++i) {
         in.reg << "6000";
         in.pow << "10";
     }
     ASSERT_EQ(in.reg.size(), DiagramRows + 1);
-    EXPECT_THROW(ComputeDiagram(in, view, UnitDiagram), vcl::Exception);
+    EXPECT_THROW(ComputeDiagram(in, view, diagram), vcl::Exception);
     EXPECT_EQ(view.pas, before.pas);
     EXPECT_EQ(view.series[0], before.series[0]);
 
     in.reg.removeLast();   // exactly as many rows as the tables hold
     in.pow.removeLast();
-    EXPECT_NO_THROW(ComputeDiagram(in, view, UnitDiagram));
+    EXPECT_NO_THROW(ComputeDiagram(in, view, diagram));
 }
 
 TEST_F(DiagramTest, BadNumberStopsWithWhatWasComputedKept)
 {
     DiagramInput in = WorkedExample();
-    ComputeDiagram(in, view, UnitDiagram);
+    ComputeDiagram(in, view, diagram);
     const DiagramPoints gear1 = view.series[0];
     in.pow[4] = "abc";
     in.gearTexts = QStringList{"9", "15", "41", "0", "0", "0"};
-    EXPECT_THROW(ComputeDiagram(in, view, UnitDiagram), vcl::EConvertError);
+    EXPECT_THROW(ComputeDiagram(in, view, diagram), vcl::EConvertError);
     // Gear 3, computed first, holds its first four rows; gear 1 was never reached.
     EXPECT_EQ(view.series[2].size(), 4u);
     EXPECT_EQ(view.series[0], gear1);
@@ -433,20 +435,20 @@ TEST_F(DiagramTest, BadNumberStopsWithWhatWasComputedKept)
 
     in = WorkedExample();
     in.pow.removeLast();   // a missing value reads as an empty text
-    EXPECT_THROW(ComputeDiagram(in, view, UnitDiagram), vcl::EConvertError);
+    EXPECT_THROW(ComputeDiagram(in, view, diagram), vcl::EConvertError);
     in = WorkedExample();
     in.gearTexts[1] = "x";
-    EXPECT_THROW(ComputeDiagram(in, view, UnitDiagram), vcl::EConvertError);
+    EXPECT_THROW(ComputeDiagram(in, view, diagram), vcl::EConvertError);
 }
 
 TEST_F(DiagramTest, ZeroMassRaisesTheFloatingPointError)
 {
     DiagramInput in = WorkedExample();
     in.c.m = 0;
-    EXPECT_THROW(ComputeDiagram(in, view, UnitDiagram), vcl::EMathError);
+    EXPECT_THROW(ComputeDiagram(in, view, diagram), vcl::EMathError);
     // The vehicle's fault, not a line's: the message names no line.
     try {
-        ComputeDiagram(in, view, UnitDiagram);
+        ComputeDiagram(in, view, diagram);
     } catch (const vcl::Exception& e) {
         EXPECT_FALSE(e.Message().startsWith(QStringLiteral("ligne"))) << e.what();
     }
@@ -454,7 +456,7 @@ TEST_F(DiagramTest, ZeroMassRaisesTheFloatingPointError)
     in = WorkedExample();
     in.gearTexts[1] = "x";
     try {
-        ComputeDiagram(in, view, UnitDiagram);
+        ComputeDiagram(in, view, diagram);
         FAIL() << "a bad gear speed was taken";
     } catch (const vcl::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("'x' n'est pas une valeur en virgule flottante correcte"));
@@ -463,13 +465,13 @@ TEST_F(DiagramTest, ZeroMassRaisesTheFloatingPointError)
 
 TEST_F(DiagramTest, FindSpeedRowReturnsTheRowAfter)
 {
-    for (int i = 0; i < 10; ++i) DiagramSpeedTable[i][1] = static_cast<float>(i + 1);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, 0.5f, 1), -1);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, 1.0f, 1), -1);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, 1.5f, 1), 2);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, 3.0f, 1), 3);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, 10.0f, 1), 10);
-    EXPECT_EQ(FindSpeedRow(UnitDiagram, 11.0f, 1), DiagramRows);
+    for (int i = 0; i < 10; ++i) diagram.DiagramSpeedTable[i][1] = static_cast<float>(i + 1);
+    EXPECT_EQ(FindSpeedRow(diagram, 0.5f, 1), -1);
+    EXPECT_EQ(FindSpeedRow(diagram, 1.0f, 1), -1);
+    EXPECT_EQ(FindSpeedRow(diagram, 1.5f, 1), 2);
+    EXPECT_EQ(FindSpeedRow(diagram, 3.0f, 1), 3);
+    EXPECT_EQ(FindSpeedRow(diagram, 10.0f, 1), 10);
+    EXPECT_EQ(FindSpeedRow(diagram, 11.0f, 1), DiagramRows);
 }
 
 TEST_F(DiagramTest, SpeedRowFinderAgreesWithTheScan)
@@ -481,13 +483,13 @@ TEST_F(DiagramTest, SpeedRowFinderAgreesWithTheScan)
         return static_cast<float>((seed >> 8) % 5000) / 100.0f;
     };
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < DiagramRows; ++i) DiagramSpeedTable[i][2] = round == 0 ? i * 0.05f : next();
-        const SpeedRowFinder finder(UnitDiagram, 2);
+        for (int i = 0; i < DiagramRows; ++i) diagram.DiagramSpeedTable[i][2] = round == 0 ? i * 0.05f : next();
+        const SpeedRowFinder finder(diagram, 2);
         for (float v : {-1.0f, 0.0f, 0.03f, 7.5f, 25.0f, 49.99f, 51.15f, 60.0f})
-            EXPECT_EQ(finder.Find(v), FindSpeedRow(UnitDiagram, v, 2)) << round << " " << v;
+            EXPECT_EQ(finder.Find(v), FindSpeedRow(diagram, v, 2)) << round << " " << v;
         for (int k = 0; k < 200; ++k) {
             const float v = next();
-            EXPECT_EQ(finder.Find(v), FindSpeedRow(UnitDiagram, v, 2)) << round << " " << v;
+            EXPECT_EQ(finder.Find(v), FindSpeedRow(diagram, v, 2)) << round << " " << v;
         }
     }
 }
@@ -519,9 +521,9 @@ TEST_F(DiagramTest, OvertakingTimeOnAConstantAcceleration)
     const DiagramInput in = ConstantAcceleration();
     OvertakingSetup setup;
     ASSERT_EQ(CheckOvertaking("80", "120", "3", in.gearTexts, in.reg, setup), OvertakingCheck::Ok);
-    ComputeDiagram(in, view, UnitDiagram);
-    EXPECT_NEAR(DiagramAccelTable[10][2], 1.2, 1e-5);
-    const double t = OvertakingTime(UnitDiagram, setup, in.reg, in.gearTexts);
+    ComputeDiagram(in, view, diagram);
+    EXPECT_NEAR(diagram.DiagramAccelTable[10][2], 1.2, 1e-5);
+    const double t = OvertakingTime(diagram, setup, in.reg, in.gearTexts);
     EXPECT_NEAR(t, 9.26, 1e-9);
     EXPECT_EQ(OvertakingCaption(t), "9,2s");
 }
@@ -533,9 +535,9 @@ TEST_F(DiagramTest, OvertakingFollowsTheEngineSpeedRow)
     for (int i = 0; i < in.pow.size(); ++i) in.pow[i] = vcl::FloatToStr((1000 + 100 * i) * 0.01 * (1.0 - i * 0.01));
     OvertakingSetup setup;
     ASSERT_EQ(CheckOvertaking("40", "120", "3", in.gearTexts, in.reg, setup), OvertakingCheck::Ok);
-    ComputeDiagram(in, view, UnitDiagram);
-    const double t = OvertakingTime(UnitDiagram, setup, in.reg, in.gearTexts);
-    const double firstRowOnly = 80 / 3.6 / DiagramAccelTable[3][2];   // 40 km/h is row 3 (1333 rpm)
+    ComputeDiagram(in, view, diagram);
+    const double t = OvertakingTime(diagram, setup, in.reg, in.gearTexts);
+    const double firstRowOnly = 80 / 3.6 / diagram.DiagramAccelTable[3][2];   // 40 km/h is row 3 (1333 rpm)
     EXPECT_GT(t, firstRowOnly + 0.5);
 }
 
@@ -545,8 +547,8 @@ TEST_F(DiagramTest, OvertakingNotReachedStopsAtSixtySeconds)
     for (int i = 40; i < in.pow.size(); ++i) in.pow[i] = "0";   // no power above 5000 rpm (150 km/h)
     OvertakingSetup setup;
     ASSERT_EQ(CheckOvertaking("80", "170", "3", in.gearTexts, in.reg, setup), OvertakingCheck::Ok);
-    ComputeDiagram(in, view, UnitDiagram);
-    EXPECT_EQ(OvertakingCaption(OvertakingTime(UnitDiagram, setup, in.reg, in.gearTexts)), "60s");
+    ComputeDiagram(in, view, diagram);
+    EXPECT_EQ(OvertakingCaption(OvertakingTime(diagram, setup, in.reg, in.gearTexts)), "60s");
 }
 
 struct CheckCase {

@@ -15,12 +15,12 @@
 #include "diagram/anim.h"
 #include "diagram/diagram_calc.h"
 #include "platform/canvas.h"
+#include "support/curve_store_fixture.h"
 #include "support/graduation_probe.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "support/click.h"
 #include "support/screenshot.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -29,16 +29,13 @@ protected:
     void SetUp() override
     {
         InitMainUnitGlobals();
-        ResetCurveState();
-        ResetDiagramState();
-        RoadLoadConstants = TRoadLoadConstants();
-        RoadLoadConstants.rho = 1.2f;
-        RoadLoadConstants.SCx = 0.6f;
-        RoadLoadConstants.m = 1000;
-        RoadLoadConstants.f = 0.015f;
-        RoadLoadConstants.LossFraction = 0.1f;
         form = std::make_unique<TForm1>();
-        race = std::make_unique<TForm4>();
+        race = std::make_unique<TForm4>(form->Diagram);
+        form->RoadLoadConstants.rho = 1.2f;
+        form->RoadLoadConstants.SCx = 0.6f;
+        form->RoadLoadConstants.m = 1000;
+        form->RoadLoadConstants.f = 0.015f;
+        form->RoadLoadConstants.LossFraction = 0.1f;
     }
     void TearDown() override
     {
@@ -241,19 +238,13 @@ TEST_F(DiagramTab, HostileValueFilesAreRefusedNamingTheirLine)
     }
 }
 
-// Adds a curve of constant torque made from rpm `from` to `to` to the
-// program's store, the common range widened to take it in.
-void AddConstantTorqueCurve(double torqueNm = 150, float from = 1000, float to = 1050)
+// Adds a curve of constant torque made from rpm `from` to `to` to a window's
+// store, the common range widened to take it in.
+void AddConstantTorqueCurve(TCurveStore& s, double torqueNm = 150, float from = 1000, float to = 1050)
 {
-    TCurveStore& s = CurveStore;
-    const int c = s.CurveCount++;
-    s.CoeffCount = 1;
-    s.CurveCoeffCounts[c] = 1;
-    s.CurveCoefficients[0][c] = torqueNm;
-    s.CurveOwnRpmMin[c] = from;
-    s.CurveOwnRpmMax[c] = to;
-    s.CurveRpmMin = c == 0 ? from : std::min(s.CurveRpmMin, from);
-    s.CurveRpmMax = c == 0 ? to : std::max(s.CurveRpmMax, to);
+    const bool first = s.CurveCount() == 0;
+    const RpmRange range{first ? from : std::min(s.CurveRpmMin(), from), first ? to : std::max(s.CurveRpmMax(), to)};
+    AddCurve(s, MakeCurve({torqueNm}, {from, to}), range);
 }
 
 TEST_F(DiagramTab, SourceMemoryWithoutACurveSaysSoAndEmptiesTheData)
@@ -268,8 +259,9 @@ TEST_F(DiagramTab, SourceMemoryWithoutACurveSaysSoAndEmptiesTheData)
     // Also with a range left by an add that failed: no curve is read.
     form->meReg->setPlainText("3");
     form->mePow->setPlainText("7");
-    CurveStore.CurveRpmMin = 2200;
-    CurveStore.CurveRpmMax = 6000;
+    CurveAdd failed;
+    failed.range = RpmRange{2200, 6000};
+    form->CurveStore.Take(failed);
     form->Button29Click(form->Button29);
     EXPECT_EQ(dialogs.MessageTexts(), QStringList({none, none}));
     EXPECT_TRUE(form->meReg->Lines().isEmpty());
@@ -293,8 +285,8 @@ TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveOverItsOwnRange)
 {
     // A curve of 150 Nm made from 1000 to 1050 rpm, then one of 100 Nm made
     // from 2000 to 2030 rpm: together they span 1000 to 2030 rpm.
-    AddConstantTorqueCurve();
-    AddConstantTorqueCurve(100, 2000, 2030);
+    AddConstantTorqueCurve(form->CurveStore);
+    AddConstantTorqueCurve(form->CurveStore, 100, 2000, 2030);
     form->Button29Click(form->Button29);
     EXPECT_EQ(Lines(form->meReg), (QStringList{"2000", "2010", "2020", "2030"}));
     // 100 Nm x 2000 rpm / 7021 = 28.49 cv: 28,4; at 2030 rpm 28.91: 28,9.
@@ -304,7 +296,7 @@ TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveOverItsOwnRange)
 TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveInCvEveryTenRpm)
 {
     form->rbDKW->setChecked(true);   // the values are cv whatever the unit
-    AddConstantTorqueCurve();
+    AddConstantTorqueCurve(form->CurveStore);
     form->Button29->click();
     EXPECT_EQ(Lines(form->meReg), (QStringList{"1000", "1010", "1020", "1030", "1040", "1050"}));
     // 150 Nm x 1000 rpm / 7021 = 21.36 cv, kept to the tenth below: 21,3.
@@ -318,7 +310,7 @@ TEST_F(DiagramTab, SourceMemoryTakesTheLastCurveInCvEveryTenRpm)
 
 TEST_F(DiagramTab, OvertakingWithoutDataTakesTheStoredCurve)
 {
-    AddConstantTorqueCurve(150, 1000, 6000);
+    AddConstantTorqueCurve(form->CurveStore, 150, 1000, 6000);
     const char* gears[] = {"10", "20", "30", "0", "0", "0"};
     for (int g = 0; g < 6; ++g) form->DiagramGearEdits()[g]->setText(gears[g]);
     form->Edit5->setText("50");
@@ -453,8 +445,8 @@ TEST_F(DiagramTab, DoubleClickUndoesTheZoom)
 TEST_F(DiagramTab, OvertakingTimeThroughTheGroup)
 {
     // Constant torque and no drag: 1.2 m/s² in a gear of 30 km/h at 1000 rpm.
-    RoadLoadConstants.rho = 0;
-    RoadLoadConstants.LossFraction = 0;
+    form->RoadLoadConstants.rho = 0;
+    form->RoadLoadConstants.LossFraction = 0;
     form->cbDpneu->setChecked(false);
     QStringList reg, pow;
     for (int r = 1000; r <= 6000; r += 100) {
@@ -617,9 +609,9 @@ TEST_F(DiagramOrder, MaxCurveAndItsMemorisedCopyKeepSpeedsAscending)
     for (QLineEdit* e : form->DiagramGearEdits()) in.gearTexts << e->text();
     in.unit = DiagramPowerUnit::KW;
     in.max = true;
-    in.c = RoadLoadConstants;
+    in.c = form->RoadLoadConstants;
     DiagramView computed;
-    ComputeDiagram(in, computed, UnitDiagram);
+    ComputeDiagram(in, computed, form->Diagram);
     std::vector<QPointF> made = computed.series[7];
     ASSERT_FALSE(std::is_sorted(made.begin(), made.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
     std::stable_sort(made.begin(), made.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });

@@ -12,7 +12,6 @@
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "support/screenshot.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -41,10 +40,8 @@ protected:
     void SetUp() override
     {
         InitMainUnitGlobals();
-        ResetCurveState();
-        ResetDiagramState();
         form = std::make_unique<TForm1>();
-        race = std::make_unique<TForm4>();
+        race = std::make_unique<TForm4>(form->Diagram);
         for (int x = 0; x <= 300; ++x) {
             form->Series8->AddXY(x, 4);
             form->Series9->AddXY(x, 3);
@@ -128,7 +125,7 @@ TEST_F(RaceWindow, NoStepBeforeTheClockHasCaughtUp)
     race->Button1->click();
     EXPECT_EQ(race->StepCount(), 3);
     EXPECT_EQ(clock.readings, 21);
-    EXPECT_FALSE(AnimationRunning);
+    EXPECT_FALSE(race->AnimationRunning);
 }
 
 TEST_F(RaceWindow, StopAndASecondGoDuringTheRace)
@@ -222,7 +219,7 @@ TEST_F(RaceWindow, ClosingTheMainWindowDuringARaceEndsTheProgram)
     // Safety nets: a race that did not end would hold the loop. They die with
     // the test, so they never reach a later test's loop.
     QObject guard;
-    QTimer::singleShot(kSafetyNetMs, &guard, [] { AnimationRunning = false; });
+    QTimer::singleShot(kSafetyNetMs, &guard, [this] { race->AnimationRunning = false; });
     QTimer::singleShot(kSafetyNetMs + 1000, &guard, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(qApp->exec(), 0);
     EXPECT_FALSE(race->Racing());

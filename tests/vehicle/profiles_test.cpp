@@ -24,10 +24,10 @@
 #include "platform/whole_file.h"
 #include "support/click.h"
 #include "support/fifo_guard.h"
+#include "support/curve_store_fixture.h"
 #include "support/scripted_services.h"
 #include "support/temp_folder.h"
 #include "vehicle/profile_file.h"
-#include "curves/curve_data.h"
 
 namespace {
 
@@ -69,8 +69,6 @@ protected:
     void SetUp() override
     {
         InitMainUnitGlobals();
-        ResetCurveState();
-        RoadLoadConstants = TRoadLoadConstants();
     }
     void Open(const QByteArray& vehicules = QByteArray())
     {
@@ -104,12 +102,7 @@ protected:
 void LinkOneCurveAsTheUser(TForm1& f, ScriptedDialogs& d, const std::vector<double>& coefficients, float from = 0,
                            float to = 0)
 {
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = static_cast<int>(coefficients.size());
-    CurveStore.CurveCoeffCounts[0] = CurveStore.CoeffCount;
-    for (size_t i = 0; i < coefficients.size(); ++i) CurveStore.CurveCoefficients[i][0] = coefficients[i];
-    CurveStore.CurveOwnRpmMin[0] = from;
-    CurveStore.CurveOwnRpmMax[0] = to;
+    AddCurve(f.CurveStore, MakeCurve(coefficients, {from, to}));
     d.yesNoAnswers = {true};
     f.Button21->setEnabled(true);
     ClickAsTheUser(f.Button21);
@@ -143,13 +136,13 @@ TEST_F(Profiles, WindowsFileListsAndLoadsUnchanged)
     EXPECT_TRUE(f.rbRTATP->isChecked());
     EXPECT_FALSE(f.rbRTCLV->isChecked());
     // The constants were computed from the loaded profile and shown.
-    EXPECT_FLOAT_EQ(RoadLoadConstants.m, 1130.f);
-    EXPECT_FLOAT_EQ(RoadLoadConstants.LossFraction, 0.12f);
-    EXPECT_EQ(f.lbK2->text(), RoadLoadK2Caption(RoadLoadConstants));
-    EXPECT_EQ(f.lbSAE->text(), vcl::FloatToStr(RoadLoadConstants.SaeFactor));
+    EXPECT_FLOAT_EQ(form->RoadLoadConstants.m, 1130.f);
+    EXPECT_FLOAT_EQ(form->RoadLoadConstants.LossFraction, 0.12f);
+    EXPECT_EQ(f.lbK2->text(), RoadLoadK2Caption(form->RoadLoadConstants));
+    EXPECT_EQ(f.lbSAE->text(), vcl::FloatToStr(form->RoadLoadConstants.SaeFactor));
     // A plain load never takes the stored curve.
-    EXPECT_EQ(CurveStore.CoeffCount, 10);
-    EXPECT_EQ(CurveStore.CurveRpmMin, 32000.f);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 10);
+    EXPECT_EQ(form->CurveStore.CurveRpmMin(), 32000.f);
     // Nothing was written by loading.
     EXPECT_EQ(Ini(), original);
 }
@@ -334,12 +327,7 @@ TEST_F(Profiles, TwoSectionsDifferingInCaseStayTwoVehicles)
     saved.replace("masse=1050", "masse=1060");
     EXPECT_EQ(Ini(), vcl::ToAnsi(head + saved + upper));
     // The curve linked to one goes to that one.
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = 1;
-    CurveStore.CurveCoeffCounts[0] = 1;
-    CurveStore.CurveCoefficients[0][0] = 99;
-    CurveStore.CurveOwnRpmMin[0] = 1000;
-    CurveStore.CurveOwnRpmMax[0] = 2000;
+    AddCurve(form->CurveStore, MakeCurve({99}, {1000, 2000}));
     form->edVehName->setText("CLIO");
     dialogs.yesNoAnswers = {true};
     form->Button21Click(form->Button21);
@@ -379,8 +367,7 @@ TEST_F(Profiles, PlainSaveKeepsTheStoredCurve)
 {
     Open(WindowsFile());
     Click("Clio");
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = 2;  // a different curve in the store is not written by a plain save
+    AddCurve(form->CurveStore, MakeCurve({7, 8}));  // a different curve in the store is not written by a plain save
     form->edMasse->setText("1100");
     form->btWmodifsClick(form->btWmodifs);
     const QString text = vcl::FromAnsi(Ini());
@@ -468,10 +455,10 @@ TEST_F(Profiles, ExportWritesTheProfileAndItsStoredCurve)
     EXPECT_EQ(dialogs.MessageTexts(), QStringList({QString::fromUtf8("Exporté avec succès")}));
     const QByteArray expected = vcl::ToAnsi(QStringLiteral("[export]\r\nnom=Clio\r\n") + ClioSection());
     EXPECT_EQ(folder.Read("Clio.ini"), expected) << folder.Read("Clio.ini").right(200).toStdString();
-    EXPECT_EQ(CurveStore.CoeffCount, 3);
-    EXPECT_EQ(CurveStore.CurveRpmMin, 1500.f);
-    EXPECT_EQ(CurveStore.CurveRpmMax, 6500.f);
-    EXPECT_DOUBLE_EQ(CurveStore.CurveCoefficients[0][0], -1.5e-6);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 3);
+    EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1500.f);
+    EXPECT_EQ(form->CurveStore.CurveRpmMax(), 6500.f);
+    EXPECT_DOUBLE_EQ(form->CurveStore.CurveCoefficients(0, 0), -1.5e-6);
     EXPECT_EQ(Ini(), WindowsFile());  // vehicules.ini is not written by the export
 }
 
@@ -479,14 +466,16 @@ TEST_F(Profiles, ExportWithoutStoredCurveLeavesTheRangeAlone)
 {
     Open(WindowsFile());
     Click(QString::fromUtf8("Citroën C2"));
-    CurveStore.CurveRpmMin = 1234;
+    CurveAdd range;
+    range.range = RpmRange{1234, form->CurveStore.CurveRpmMax()};
+    form->CurveStore.Take(range);
     form->Button22Click(form->Button22);
     const QString text = vcl::FromAnsi(folder.Read(QString::fromUtf8("Citroën C2.ini")));
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("[export]\r\nnom=Citroën C2\r\n[Citroën C2]\r\ncouple conique=4\r\n")));
     EXPECT_TRUE(text.endsWith("\r\ndiesel=1\r\nmaf=0\r\nclv=1\r\n"));
     EXPECT_FALSE(text.contains("nbcoeff"));
-    EXPECT_EQ(CurveStore.CoeffCount, -1);
-    EXPECT_EQ(CurveStore.CurveRpmMin, 1234.f);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), -1);
+    EXPECT_EQ(form->CurveStore.CurveRpmMin(), 1234.f);
 }
 
 TEST_F(Profiles, ExportOfANameNeverSavedAddsItToTheListOnly)
@@ -553,7 +542,8 @@ TEST_F(Profiles, DeleteThenImportRecreatesVehicleAndCurve)
     ASSERT_FALSE(vcl::FromAnsi(Ini()).contains("[Clio]"));
 
     // Another curve in the store does not leak into the import.
-    CurveStore.CoeffCount = 7;
+    AddCurve(form->CurveStore, MakeCurve({1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_EQ(form->CurveStore.CoeffCount(), 7);
     form->edTemp->setText("30");
     dialogs.openAnswers = {folder.Path("Clio.ini")};
     form->lbVehClick(form->Button23);
@@ -569,8 +559,8 @@ TEST_F(Profiles, DeleteThenImportRecreatesVehicleAndCurve)
     const QString text = vcl::FromAnsi(Ini());
     EXPECT_TRUE(text.contains("\r\nClio=Clio\r\n"));
     EXPECT_TRUE(text.endsWith(ClioSection()));
-    EXPECT_EQ(CurveStore.CoeffCount, 3);
-    EXPECT_EQ(form->lbK2->text(), RoadLoadK2Caption(RoadLoadConstants));
+    EXPECT_EQ(form->CurveStore.CoeffCount(), 3);
+    EXPECT_EQ(form->lbK2->text(), RoadLoadK2Caption(form->RoadLoadConstants));
 }
 
 TEST_F(Profiles, ImportWithoutCurveKeepsTheStoredCurveOfThatVehicle)
@@ -582,7 +572,7 @@ TEST_F(Profiles, ImportWithoutCurveKeepsTheStoredCurveOfThatVehicle)
     const QString text = vcl::FromAnsi(Ini());
     EXPECT_TRUE(text.contains("\r\nmasse=999\r\n"));
     EXPECT_TRUE(text.contains("\r\nnbcoeff=3\r\n"));
-    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), -1);
     EXPECT_EQ(Items().count("Clio"), 1);
 }
 
@@ -606,7 +596,7 @@ TEST_F(Profiles, ImportOfAnotherKindOfFileSavesNothing)
     EXPECT_TRUE(form->rbRTdiesel->isChecked());
     EXPECT_TRUE(form->rbRTMAF->isChecked());
     EXPECT_TRUE(form->rbRTCLV->isChecked());
-    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), -1);
     EXPECT_EQ(Ini(), WindowsFile());
     EXPECT_EQ(form->lbVeh->count(), 2);
     EXPECT_NE(form->lbK2->text(), "= 0 W/km.h");  // constants shown as after any load
@@ -619,7 +609,7 @@ TEST_F(Profiles, OversizedCoefficientCountIsNotCarried)
     Open(file);
     Click("Clio");
     form->Button22Click(form->Button22);
-    EXPECT_EQ(CurveStore.CoeffCount, -1);
+    EXPECT_EQ(form->CurveStore.CoeffCount(), -1);
     EXPECT_FALSE(folder.Read("Clio.ini").contains("nbcoeff"));
 }
 
@@ -641,7 +631,38 @@ TEST_F(Profiles, SelectionShowsTheWorkTabsAndNamesTheVehicle)
     EXPECT_TRUE(vcl::TabVisible(f.PageControl1, f.TabSheet9));
     EXPECT_FALSE(f.Button21->isEnabled());
     EXPECT_NE(f.edRv6->text(), "0");  // gear table completed
-    EXPECT_FLOAT_EQ(RoadLoadConstants.m, 1130.f);
+    EXPECT_FLOAT_EQ(form->RoadLoadConstants.m, 1130.f);
+}
+
+// A stored curve selected with its vehicle and linked to another name, or
+// carried through an export and an import, is written back byte for byte.
+TEST_F(Profiles, AStoredCurveGoesThroughTheStoreUnchanged)
+{
+    const QString curveKeys = QStringLiteral("nbcoeff=3\r\nr0=1500\r\nrfin=6500\r\ncoeff0=-1,5E-6\r\ncoeff1=0,12\r\n"
+                                             "coeff2=45,5\r\n");
+    Open(WindowsFile());
+    Click("Clio");
+    ClickAsTheUser(form->btVehSelec);
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join("|").toStdString();
+    ASSERT_EQ(form->CurveStore.CurveCount(), 1);
+    EXPECT_TRUE(form->Button21->isEnabled());
+    form->edVehName->setText("Copie");
+    dialogs.yesNoAnswers = {true};
+    ClickAsTheUser(form->Button21);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith(QStringLiteral("[Copie]\r\n") + curveKeys));
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(ClioSection()));
+
+    // Exported, deleted, imported: the same keys again, though the store
+    // shows another curve meanwhile.
+    Click("Clio");
+    ClickAsTheUser(form->Button22);
+    dialogs.yesNoAnswers = {true};
+    ClickAsTheUser(form->Button7);
+    AddCurve(form->CurveStore, MakeCurve({1, 2, 3, 4, 5}, {2000, 3000}), RpmRange{2000, 3000});
+    dialogs.openAnswers = {folder.Path("Clio.ini")};
+    ClickAsTheUser(form->Button23);
+    EXPECT_TRUE(vcl::FromAnsi(Ini()).endsWith(ClioSection()));
+    EXPECT_EQ(form->CurveStore.CurveCount(), 2);
 }
 
 TEST_F(Profiles, SelectionUsesTheEditsAndStopsOnABadNumber)
@@ -670,12 +691,8 @@ TEST_F(Profiles, LinkWritesTheLastCurveUnderTheName)
 {
     Open(WindowsFile());
     form->edVehName->setText("Clio");
-    CurveStore.CurveCount = 2;
-    CurveStore.CoeffCount = 2;
-    CurveStore.CurveCoefficients[0][1] = -0.004;
-    CurveStore.CurveCoefficients[1][1] = 120.25;
-    CurveStore.CurveRpmMin = 1800.7f;
-    CurveStore.CurveRpmMax = 5900.2f;
+    AddCurve(form->CurveStore, MakeCurve({1}));
+    AddCurve(form->CurveStore, MakeCurve({-0.004, 120.25}), RpmRange{1800.7f, 5900.2f});
     dialogs.yesNoAnswers = {true};
     form->Button21Click(form->Button21);
     ASSERT_EQ(dialogs.questions.size(), 1u);
@@ -697,28 +714,21 @@ TEST_F(Profiles, LinkWritesTheRangeTheLastCurveWasMadeOver)
 {
     Open(WindowsFile());
     form->edVehName->setText("Clio");
-    CurveStore.CurveCount = 2;
-    CurveStore.CoeffCount = 2;
-    CurveStore.CurveCoeffCounts[1] = 2;
-    CurveStore.CurveCoefficients[0][1] = -0.004;
-    CurveStore.CurveCoefficients[1][1] = 120.25;
+    AddCurve(form->CurveStore, MakeCurve({1}));
     // Shown beside a wider curve: the range of both is not the last curve's.
-    CurveStore.CurveRpmMin = 1497;
-    CurveStore.CurveRpmMax = 6452;
-    CurveStore.CurveOwnRpmMin[1] = 3511;
-    CurveStore.CurveOwnRpmMax[1] = 4788;
+    AddCurve(form->CurveStore, MakeCurve({-0.004, 120.25}, {3511, 4788}), RpmRange{1497, 6452});
     dialogs.yesNoAnswers = {true};
     form->Button21Click(form->Button21);
     EXPECT_TRUE(vcl::FromAnsi(Ini()).contains("\r\nnbcoeff=2\r\nr0=3511\r\nrfin=4788\r\ncoeff0=-0,004\r\n"));
 
     // Read back, it is the curve's range again.
     TCurveStore back;
-    back.CurveCount = 1;
-    ReadStoredCurve(vcl::TIniFile(TForm1::VehicleFileName()), "Clio", back);
-    EXPECT_EQ(back.CurveRpmMin, 3511);
-    EXPECT_EQ(back.CurveRpmMax, 4788);
-    EXPECT_EQ(back.CurveOwnRpmMin[0], 3511);
-    EXPECT_EQ(back.CurveOwnRpmMax[0], 4788);
+    AddCurve(back, MakeCurve({0}));
+    back.CarryStoredCurve(ReadStoredCurve(vcl::TIniFile(TForm1::VehicleFileName()), "Clio"));
+    EXPECT_EQ(back.CurveRpmMin(), 3511);
+    EXPECT_EQ(back.CurveRpmMax(), 4788);
+    EXPECT_EQ(back.CurveOwnRpmMin(0), 3511);
+    EXPECT_EQ(back.CurveOwnRpmMax(0), 4788);
 
     // An export carries the vehicle's range as it is in the file, whatever is shown.
     form->Button22Click(form->Button22);
@@ -744,13 +754,9 @@ TEST_F(Profiles, TheLinkedRangeIsTheLastCurvesRangeTruncated)
     form->edVehName->setText("Clio");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CurveStore.CurveCount = 1;
-        CurveStore.CurveCoeffCounts[0] = 1;
-        CurveStore.CurveCoefficients[0][0] = 150;
-        CurveStore.CurveRpmMin = c.ownMax < 0 ? 1497.6f : c.ownMin;
-        CurveStore.CurveRpmMax = c.ownMax < 0 ? 6452.9f : c.ownMax;
-        CurveStore.CurveOwnRpmMin[0] = c.ownMin;
-        CurveStore.CurveOwnRpmMax[0] = c.ownMax;
+        form->CurveStore.Clear();
+        AddCurve(form->CurveStore, MakeCurve({150}, {c.ownMin, c.ownMax}),
+                 c.ownMax < 0 ? RpmRange{1497.6f, 6452.9f} : RpmRange{c.ownMin, c.ownMax});
         dialogs.yesNoAnswers = {true};
         form->Button21Click(form->Button21);
         EXPECT_TRUE(vcl::FromAnsi(Ini()).contains(QString::fromLatin1(c.written))) << vcl::FromAnsi(Ini()).toStdString();
@@ -760,10 +766,7 @@ TEST_F(Profiles, TheLinkedRangeIsTheLastCurvesRangeTruncated)
 TEST_F(Profiles, LinkAnsweredNoListsTheCoefficients)
 {
     Open(WindowsFile());
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = 2;
-    CurveStore.CurveCoefficients[0][0] = 1.5e-6;
-    CurveStore.CurveCoefficients[1][0] = 80;
+    AddCurve(form->CurveStore, MakeCurve({1.5e-6, 80}));
     form->Memo4->Add("ancien");
     form->Button21Click(form->Button21);
     EXPECT_TRUE(form->Memo4->isVisibleTo(form->tsPuissance));
@@ -900,8 +903,7 @@ TEST_F(Profiles, EachHandlerWritesItsFileOnce)
     dialogs.openAnswers = {folder.Path("Nouvelle.ini")};
     form->lbVehClick(form->Button23);
     EXPECT_EQ(writes.size(), 3);
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = 1;
+    AddCurve(form->CurveStore, MakeCurve({0}));
     dialogs.yesNoAnswers = {true, true};
     form->Button21Click(form->Button21);
     EXPECT_EQ(writes.size(), 4);
@@ -968,7 +970,6 @@ TEST(TwoCopies, DISABLED_SaveWorker)
     if (where.isEmpty() || name.isEmpty()) GTEST_SKIP() << "started by TwoCopies.SavingAtOnceLoseNothing";
     vcl::SetApplicationFolder(where);
     InitMainUnitGlobals();
-    ResetCurveState();
     ScriptedDialogs dialogs;
     TForm1 form;
     for (int i = 0; i < kWorkerSaves; ++i) {
@@ -1124,8 +1125,8 @@ TEST_F(Profiles, LoadWithANonNumericFieldKeepsTheConstantLabels)
     EXPECT_EQ(form->lbK1->text(), k1);
     EXPECT_EQ(form->lbSAE->text(), sae);
     // The steps before the bad one are already stored.
-    EXPECT_NEAR(RoadLoadConstants.rho, 1013 * 2.9 / 8.314 / (18 + 273), 1e-5);
-    EXPECT_EQ(RoadLoadConstants.K1, TRoadLoadConstants().K1);
+    EXPECT_NEAR(form->RoadLoadConstants.rho, 1013 * 2.9 / 8.314 / (18 + 273), 1e-5);
+    EXPECT_EQ(form->RoadLoadConstants.K1, TRoadLoadConstants().K1);
 }
 
 // The rolling coefficient is no part of a profile: the value typed last is the
@@ -1136,10 +1137,10 @@ TEST_F(Profiles, RollingCoefficientSurvivesALoadAndFeedsTheConstants)
     form->edF->setText("0,02");
     Click("Clio");
     EXPECT_EQ(form->edF->text(), "0,02");
-    EXPECT_EQ(RoadLoadConstants.f, 0.02f);
+    EXPECT_EQ(form->RoadLoadConstants.f, 0.02f);
     Click(QString::fromUtf8("Citroën C2"));
     EXPECT_EQ(form->edF->text(), "0,02");
-    EXPECT_EQ(RoadLoadConstants.f, 0.02f);
+    EXPECT_EQ(form->RoadLoadConstants.f, 0.02f);
     EXPECT_FALSE(vcl::FromAnsi(Ini()).contains("0,02"));
 }
 
@@ -1168,16 +1169,16 @@ TEST_F(Profiles, ConstantsReadEachEditIntoItsPlace)
     in.humidite = "25";
     TRoadLoadConstants want;
     ::ComputeRoadLoadConstants(in, want);
-    EXPECT_EQ(RoadLoadConstants.rho, want.rho);
-    EXPECT_EQ(RoadLoadConstants.SCx, 0.7f);
-    EXPECT_EQ(RoadLoadConstants.m, 1280.f);
-    EXPECT_EQ(RoadLoadConstants.f, 0.012f);
-    EXPECT_EQ(RoadLoadConstants.K1, want.K1);
-    EXPECT_EQ(RoadLoadConstants.K2, want.K2);
-    EXPECT_EQ(RoadLoadConstants.LossFraction, 0.18f);
-    EXPECT_EQ(RoadLoadConstants.SaeFactor, want.SaeFactor);
+    EXPECT_EQ(form->RoadLoadConstants.rho, want.rho);
+    EXPECT_EQ(form->RoadLoadConstants.SCx, 0.7f);
+    EXPECT_EQ(form->RoadLoadConstants.m, 1280.f);
+    EXPECT_EQ(form->RoadLoadConstants.f, 0.012f);
+    EXPECT_EQ(form->RoadLoadConstants.K1, want.K1);
+    EXPECT_EQ(form->RoadLoadConstants.K2, want.K2);
+    EXPECT_EQ(form->RoadLoadConstants.LossFraction, 0.18f);
+    EXPECT_EQ(form->RoadLoadConstants.SaeFactor, want.SaeFactor);
     // 1.18 * 990 / (1013 - 25) * sqrt(303 / 298) - 0.18
-    EXPECT_NEAR(RoadLoadConstants.SaeFactor, 1.18 * 990 / 988 * std::sqrt(303.0 / 298) - 0.18, 1e-6);
+    EXPECT_NEAR(form->RoadLoadConstants.SaeFactor, 1.18 * 990 / 988 * std::sqrt(303.0 / 298) - 0.18, 1e-6);
 }
 
 namespace {
@@ -1299,7 +1300,7 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
     Open(WindowsFile());
     Click("Clio");
     const VehicleProfile shown = form->ProfileFromEdits();
-    const TCurveStore store = CurveStore;
+    const TCurveStore store = form->CurveStore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
@@ -1312,7 +1313,7 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
         EXPECT_EQ(form->edVehName->text(), "Clio");
         EXPECT_EQ(form->ProfileFromEdits().masse, shown.masse);
         EXPECT_EQ(form->ProfileFromEdits().temperature, shown.temperature);
-        EXPECT_EQ(CurveStore.CoeffCount, store.CoeffCount);
+        EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(store));
     }
 }
 
@@ -1351,10 +1352,8 @@ TEST_F(Profiles, AnImportWithoutTheSectionItNamesIsRefused)
     Open(WindowsFile());
     Click("Clio");
     const VehicleProfile shown = form->ProfileFromEdits();
-    CurveStore.CurveCount = 1;
-    CurveStore.CoeffCount = 4;
-    CurveStore.CurveRpmMin = 1234;
-    const TCurveStore store = CurveStore;
+    AddCurve(form->CurveStore, MakeCurve({1, 2, 3, 4}), RpmRange{1234, 6000});
+    const TCurveStore store = form->CurveStore;
     const QString k2 = form->lbK2->text();
     for (const char* named : {"Escort", "Clio"}) {
         SCOPED_TRACE(named);
@@ -1373,8 +1372,7 @@ TEST_F(Profiles, AnImportWithoutTheSectionItNamesIsRefused)
         for (const ProfileTextField& f : ProfileTextFields()) EXPECT_EQ(now.*f.text, shown.*f.text) << f.key.toStdString();
         EXPECT_EQ(now.diesel, shown.diesel);
         EXPECT_EQ(now.clv, shown.clv);
-        EXPECT_EQ(CurveStore.CoeffCount, store.CoeffCount);
-        EXPECT_EQ(CurveStore.CurveRpmMin, store.CurveRpmMin);
+        EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(store));
         EXPECT_EQ(form->lbK2->text(), k2);
     }
 }
