@@ -1056,3 +1056,46 @@ TEST_F(Profiles, ConstantsReadEachEditIntoItsPlace)
     // 1.18 * 990 / (1013 - 25) * sqrt(303 / 298) - 0.18
     EXPECT_NEAR(RoadLoadConstants.SaeFactor, 1.18 * 990 / 988 * std::sqrt(303.0 / 298) - 0.18, 1e-6);
 }
+
+// A vehicle saved under one decimal separator and read under the other: its
+// numbers reach the edits as written, and the first one that the selection
+// converts stops it with the conversion error, which names the number.
+TEST_F(Profiles, AVehicleSavedUnderTheOtherSeparatorIsRefusedNamingItsNumber)
+{
+    struct Case {
+        QChar saved, read;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QLatin1Char('.'), QLatin1Char(','), "'0.63' n'est pas une valeur en virgule flottante correcte."},
+        {QLatin1Char(','), QLatin1Char('.'), "'0,63' n'est pas une valeur en virgule flottante correcte."},
+    };
+    struct Restore {
+        ~Restore() { vcl::SetDecimalSeparator(QLatin1Char(',')); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QFile::remove(folder.Path("vehicules.ini"));
+        vcl::SetDecimalSeparator(c.saved);
+        Open();
+        form->edVehName->setText(QStringLiteral("Clio"));
+        ClickAsTheUser(form->btWmodifs);
+        ASSERT_TRUE(dialogs.messages.empty());
+        form.reset();
+
+        vcl::SetDecimalSeparator(c.read);
+        Open();
+        form->show();
+        ASSERT_EQ(Items(), QStringList{QStringLiteral("Clio")});
+        form->lbVeh->setCurrentRow(0);
+        ClickAsTheUser(form->lbVeh->viewport());
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(form->edSCX->text(), QStringLiteral("0") + c.saved + QStringLiteral("63"));
+        dialogs.messages.clear();
+        ClickAsTheUser(form->btVehSelec);
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsPuissance));
+        dialogs.messages.clear();
+        form.reset();
+    }
+}
