@@ -14,6 +14,7 @@
 
 #include "app/main1.h"
 #include "app/open_dialog.h"
+#include "platform/application.h"
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
@@ -1085,10 +1086,14 @@ TEST_F(Profiles, AVehicleSavedUnderTheOtherSeparatorIsRefusedNamingItsNumber)
 
         vcl::SetDecimalSeparator(c.read);
         Open();
-        form->show();
         ASSERT_EQ(Items(), QStringList{QStringLiteral("Clio")});
-        form->lbVeh->setCurrentRow(0);
-        ClickAsTheUser(form->lbVeh->viewport());
+        // The click on the list, its error shown as the application shows it.
+        try {
+            Click(QStringLiteral("Clio"));
+            ADD_FAILURE() << "the vehicle loaded";
+        } catch (const vcl::EConvertError&) {
+            vcl::ShowEscapedException(std::current_exception());
+        }
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(form->edSCX->text(), QStringLiteral("0") + c.saved + QStringLiteral("63"));
         dialogs.messages.clear();
