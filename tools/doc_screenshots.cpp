@@ -2,8 +2,10 @@
 // program itself: the main window is built offscreen, a sample vehicle is typed
 // in, saved and selected, a sample run stands in for a recording, a window of
 // it is dragged and exported, and a curve is added from the file and linked to
-// the vehicle, each step through the control the user clicks. Then the vehicle
-// tab and the power tab are grabbed.
+// the vehicle. On the acceleration diagram the curve's points are loaded, the
+// envelope is computed, memorised and raced, then the gear curves and an
+// overtaking time are computed. Each step goes through the control the user
+// clicks. Then the vehicle tab, the power tab and the diagram tab are grabbed.
 //
 //   cmake -S . -B build/rel -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/rel --target doc_screenshots --parallel
@@ -19,6 +21,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +29,8 @@
 #include <vector>
 
 #include "app/main1.h"
+#include "curves/curve_data.h"
+#include "diagram/anim.h"
 #include "platform/application.h"
 #include "platform/inifile.h"
 #include "support/click.h"
@@ -112,6 +117,39 @@ QImage FewColours(const QImage& shot, int colours)
     return rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+// A clock that moves on 4 ms at every reading: the race's 20-odd seconds run
+// in a moment, step for step as on the real clock.
+class QuickClock : public vcl::ClockService {
+public:
+    QuickClock() { vcl::SetClock(this); }
+    ~QuickClock() override { vcl::SetClock(nullptr); }
+    double Now() override { return now_ += 4.0 / 86400000.0; }
+private:
+    double now_ = 46000.5;
+};
+
+// Lets the window finish its pending work: the chart lays its legend out
+// again over a few rounds of events after a series is shown again.
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+}
+
+int LineCount(const vcl::TMemo* memo)
+{
+    QStringList lines = memo->Lines();
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return static_cast<int>(lines.size());
+}
+
+// Every line of the memo matches the pattern.
+bool AllLinesMatch(const vcl::TMemo* memo, const QString& pattern)
+{
+    const QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'));
+    const QStringList lines = memo->Lines();
+    return !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return re.match(l).hasMatch(); });
+}
+
 bool Save(const QImage& picture, const QString& path)
 {
     if (!FewColours(picture, 48).save(path, "PNG", 0)) {
@@ -151,6 +189,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         TForm1 form;
+        TForm4 race(form.Diagram);
         form.show();
         // What the guide says the user sees at each step; a message box shown
         // on the way is a step that went wrong.
@@ -214,14 +253,89 @@ int main(int argc, char** argv)
         check(vehicles.ReadInteger(QStringLiteral("Exemple 1.6 16v"), QStringLiteral("nbcoeff"), -1) > 0,
               "curve linked to the vehicle");
 
+        // Diagram: "Source mémoire" loads the last curve every 10 rpm (cv).
+        Settle();
+        const QImage power = form.grab().toImage();
+        form.PageControl1->setCurrentWidget(form.TabSheet9);
+        ClickAsTheUser(form.Button29);
+        const int rows = LineCount(form.meReg);
+        check(rows > 100 && rows == LineCount(form.mePow), "curve points in both memos");
+        check(form.rbDCV->isChecked(), "power in cv");
+
+        // "Max" ticked: the envelope, and the race buttons enabled for good.
+        check(!form.Button37->isEnabled() && !form.Button38->isEnabled(), "race buttons wait for Max");
+        ClickAsTheUser(form.cbMax);
+        ClickAsTheUser(form.Button28);
+        noMessage("diagram with Max");
+        check(form.Series8->Count() > 0 && !form.Series1->Active(), "the envelope alone");
+        check(form.Button37->isEnabled() && form.Button38->isEnabled(), "race buttons enabled");
+        ClickAsTheUser(form.Button38);
+        check(form.Series9->Count() == form.Series8->Count() && race.MemorisedVmax == race.CurrentVmax &&
+                  race.CurrentVmax > 0,
+              "envelope and Vmax memorised");
+        ClickAsTheUser(form.Button37);
+        check(race.isVisible(), "Animation shows the race");
+        {
+            QuickClock quick;
+            ClickAsTheUser(race.Button1);
+        }
+        noMessage("race");
+        std::printf("race, current vehicle:\n  %s\nmemorised:\n  %s\n",
+                    qPrintable(race.Memo1->Lines().join(QStringLiteral("\n  "))),
+                    qPrintable(race.Memo2->Lines().join(QStringLiteral("\n  "))));
+        check(!race.Racing() && race.Memo1->Lines() == race.Memo2->Lines(), "the memorised car races alike");
+        check(AllLinesMatch(race.Memo1, QStringLiteral("(\\d+-100 : |400m de \\d+km/h : |80-120 : ).*s.*")) &&
+                  LineCount(race.Memo1) == 3,
+              "three result lines per car");
+        race.hide();
+
+        // "Max" unticked: a curve per gear, the best accelerations, the shifts and Vmax.
+        ClickAsTheUser(form.cbMax);
+        ClickAsTheUser(form.Button28);
+        noMessage("diagram");
+        std::printf("diagram:\n  %s\n  %s\n", qPrintable(form.meDRes->Lines().join(QStringLiteral("\n  "))),
+                    qPrintable(form.meDpas->Lines().join(QStringLiteral("\n  "))));
+        check(LineCount(form.meDRes) == 5 && AllLinesMatch(form.meDRes, QString::fromUtf8("\\d°: [0-9,]+m/s²")),
+              "best acceleration of each of the five gears");
+        const QStringList shifts = form.meDpas->Lines();
+        check(shifts.size() == 5 && AllLinesMatch(form.meDpas, QStringLiteral("(\\d->\\d|Vmax) : \\d+km/h \\(\\d+rpm\\)")) &&
+                  shifts.last().startsWith(QStringLiteral("Vmax : ")),
+              "four shifts and Vmax");
+
+        // Overtaking: 80 to 120 km/h in third, the form's defaults.
+        ClickAsTheUser(form.Button34);
+        noMessage("overtaking");
+        const QString time = form.lbResRepr->text();
+        std::printf("overtaking 80-120 in third: %s\n", qPrintable(time));
+        check(QRegularExpression(QStringLiteral("^\\d+(,\\d)?s$")).match(time).hasMatch() && time != QStringLiteral("0s") &&
+                  time != QStringLiteral("60s"),
+              "an overtaking time");
+        // A start below third gear's lowest speed, and a sixth gear the car has not.
+        const struct {
+            QLineEdit* edit;
+            const char* text;
+            const char* message;
+        } refused[] = {{form.Edit5, "20", "Vitesses invalides"}, {form.Edit8, "6", "Rapport invalide"}};
+        for (const auto& r : refused) {
+            const QString kept = r.edit->text();
+            r.edit->setText(QString::fromLatin1(r.text));
+            ClickAsTheUser(form.Button34);
+            check(dialogs.messages.size() == 1 && dialogs.messages[0].text == QString::fromUtf8(r.message) &&
+                      form.lbResRepr->text() == time,
+                  r.message);
+            dialogs.messages.clear();
+            r.edit->setText(kept);
+        }
+
         if (ok) {
-            QApplication::processEvents();
-            const QImage power = form.grab().toImage();
+            Settle();
+            const QImage diagram = form.grab().toImage();
             form.PageControl1->setCurrentWidget(form.TabSheet2);
             form.pagectrl->setCurrentWidget(form.TabSheet5);
-            QApplication::processEvents();
+            Settle();
             const QImage vehicle = form.grab().toImage();
-            ok = Save(vehicle, out + QStringLiteral("/vehicle_tab.png")) && Save(power, out + QStringLiteral("/power_tab.png"));
+            ok = Save(vehicle, out + QStringLiteral("/vehicle_tab.png")) && Save(power, out + QStringLiteral("/power_tab.png")) &&
+                 Save(diagram, out + QStringLiteral("/diagram_tab.png"));
         }
     }
     FinalizeMainUnitGlobals();

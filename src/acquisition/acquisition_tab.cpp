@@ -53,7 +53,7 @@ void TForm1::BuildAcquisitionGroup()
     pbRPM->setMinimum(0);
     pbRPM->setTextVisible(false);
     pbRPM->setAccessibleName(QStringLiteral("Régime moteur"));
-    lbRpmMax = vcl::MakeLabel(g, "lbRpmMax", QStringLiteral("7000"), 179, 25, 30, 15);
+    lbRpmMax = vcl::MakeLabel(g, "lbRpmMax", QStringLiteral("7000"), 178, 25, 30, 15);
     vcl::MakeLabel(g, "lbGaugeUnit", QStringLiteral("x1000 rpm"), 140, 8, 66, 15);
     vcl::MakeLabel(g, "lbGaugeZero", QStringLiteral("0"), 179, 193, 20, 15);
     lbRpm = vcl::MakeValueLabel(g, "lbRpm", QStringLiteral("0tr/mn"), 140, 214, 68, 15, QStringLiteral("Régime moteur"));

@@ -1,6 +1,27 @@
 // The hidden switch of the main window's fixed texts to English.
 #include "app/main1.h"
 
+#include <algorithm>
+
+namespace {
+
+// A caption longer in English widens its label; the controls beside it start
+// after it and keep their right edge, so nothing covers the caption.
+void WidenToCaption(QLabel* caption, std::initializer_list<QWidget*> beside)
+{
+    const int gap = beside.size() ? (*beside.begin())->x() - (caption->x() + caption->width()) : 0;
+    const int needed = caption->fontMetrics().horizontalAdvance(caption->text()) + 1;
+    if (needed <= caption->width()) return;
+    caption->resize(needed, caption->height());
+    const int left = caption->x() + needed + std::max(gap, 0);
+    for (QWidget* w : beside) {
+        const int right = w->x() + w->width();
+        w->setGeometry(left, w->y(), std::max(right - left, 0), w->height());
+    }
+}
+
+} // namespace
+
 QList<QPair<QWidget*, QString>> TForm1::EnglishCaptionTable() const
 {
     // By place in the window: a container's own caption, then what it holds.
@@ -166,4 +187,6 @@ void TForm1::Button20Click(QObject*)
     // The edits that sit in the blanks of a caption move to the English one's.
     const QPair<QWidget*, QWidget*> inBlanks[] = {{rbDea, edDe}, {rbLance, edM}, {Label72, edRTcyl}};
     for (const auto& [caption, edit] : inBlanks) vcl::PlaceInCaptionBlanks(caption, edit);
+    WidenToCaption(Label61, {tbLisse});
+    WidenToCaption(Label85, {lbAcc, lbMaxAcc});
 }

@@ -77,14 +77,15 @@ void DrawAxes(const TCurveStore& store, const CurveView& view, bool grid, float 
             c.LineTo(w - 30, y);
             PlainPen(c);
         }
-        c.TextOut(1, Pixel(Trunc(at - 7)), Whole(i * Extended(topPower) * 0.01L));
+        // The top figure sits at the image's top edge: moved down, it shows whole.
+        c.TextOutInside(1, Pixel(Trunc(at - 7)), Whole(i * Extended(topPower) * 0.01L));
     }
     for (int j = 1; j <= 10; ++j) {
         const Extended at = b - j * Extended(store.CurveTorqueMax()) * 0.1L * store.CurveScaleTorque();
         const int y = Pixel(Trunc(at));
         c.MoveTo(w - 27, y);
         c.LineTo(w - 30, y);
-        c.TextOut(w - 27, Pixel(Trunc(at - 7)), Whole(j * Extended(store.CurveTorqueMax()) * 0.01L));
+        c.TextOutInside(w - 27, Pixel(Trunc(at - 7)), Whole(j * Extended(store.CurveTorqueMax()) * 0.01L));
     }
     const long long span = Trunc(Extended(store.CurveRpmMax()) - store.CurveRpmMin());
     for (int j = 0; j <= 9; ++j) {

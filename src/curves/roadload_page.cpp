@@ -12,13 +12,15 @@ void TForm1::BuildConstantsPage()
     QFont bold = l34->font();
     bold.setBold(true);
     l34->setFont(bold);
-    // Each value is named by the formula or caption above or beside it.
+    // Each value is named by the formula or caption above or beside it. A value
+    // has every digit of a single-precision number: its label reaches the
+    // scale strip.
     QLabel* l35 = vcl::MakeLabel(t, "Label35", QStringLiteral("K1 = 1/2*rho*SCx*(1/3.6)^3"), 8, 26, 250, 17);
-    lbK1 = vcl::MakeValueLabel(t, "lbK1", QStringLiteral("= 0 W/(km/h)^3"), 20, 42, 246, 17, l35);
+    lbK1 = vcl::MakeValueLabel(t, "lbK1", QStringLiteral("= 0 W/(km/h)^3"), 12, 42, 259, 17, l35);
     QLabel* l36 = vcl::MakeLabel(t, "Label36", QStringLiteral("K2 = m*g*f*(1/3.6)"), 8, 60, 250, 17);
-    lbK2 = vcl::MakeValueLabel(t, "lbK2", QStringLiteral("= 0 W/km.h"), 20, 76, 246, 17, l36);
+    lbK2 = vcl::MakeValueLabel(t, "lbK2", QStringLiteral("= 0 W/km.h"), 12, 76, 259, 17, l36);
     QLabel* l37 = vcl::MakeLabel(t, "Label37", QStringLiteral("K3 = m*(1/3.6)^2"), 8, 94, 250, 17);
-    lbK3 = vcl::MakeValueLabel(t, "lbK3", QStringLiteral("= 0 W/km².h^3"), 20, 110, 246, 17, l37);
+    lbK3 = vcl::MakeValueLabel(t, "lbK3", QStringLiteral("= 0 W/km².h^3"), 12, 110, 259, 17, l37);
     QLabel* l82 = vcl::MakeLabel(t, "Label82", QStringLiteral("Coefficient SAE :"), 8, 130, 110, 17);
     lbSAE = vcl::MakeValueLabel(t, "lbSAE", QStringLiteral("1"), 120, 130, 146, 17, l82);
     for (QLabel* l : {lbK1, lbK2, lbK3, lbSAE}) l->setFont(bold);

@@ -34,6 +34,7 @@ void DrawTermPlot(const TermPlotScale& s, vcl::TCanvas& plot, int width, int hei
         strip.MoveTo(stripWidth - 4, y);
         strip.LineTo(stripWidth, y);
         const Extended label = vcl::Trunc(vcl::FDiv(stripHeight - y, s.sy) * 0.01L) * 0.1L;
-        strip.TextOut(20, y - 6, vcl::FloatToStr(label));
+        // The first figure, at the top edge, is moved down so it shows whole.
+        strip.TextOutInside(20, y - 6, vcl::FloatToStr(label));
     }
 }

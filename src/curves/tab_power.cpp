@@ -127,11 +127,11 @@ void TForm1::BuildPowerTab()
     // Group box "Contrôle" under the curves.
     QWidget* g = GroupBox14 = vcl::MakeGroup(t, "GroupBox14", QStringLiteral("Contrôle"), 1, 306, 602, 96);
     btGraphC = vcl::MakeButton(g, "btGraphC", QStringLiteral("Ajouter une courbe"), 8, 16, 130, 25);
-    Label45 = vcl::MakeLabel(g, "Label45", QStringLiteral("Rapport engagé :"), 146, 20, 100, 17);
-    cbGear = vcl::MakeCombo(g, "cbGear", {"1", "2", "3", "4", "5", "6"}, 248, 17, 42, 21, Label45);
+    Label45 = vcl::MakeLabel(g, "Label45", QStringLiteral("Rapport engagé :"), 144, 20, 106, 17);
+    cbGear = vcl::MakeCombo(g, "cbGear", {"1", "2", "3", "4", "5", "6"}, 252, 17, 42, 21, Label45);
     cbGear->setCurrentIndex(2);
-    Label46 = vcl::MakeLabel(g, "Label46", QStringLiteral("Données :"), 298, 20, 60, 17);
-    Edit28 = vcl::MakeEdit(g, "Edit28", QString(), 360, 17, 144, 21, Label46, QStringLiteral("Fichier d'acquisition"));
+    Label46 = vcl::MakeLabel(g, "Label46", QStringLiteral("Données :"), 300, 20, 62, 17);
+    Edit28 = vcl::MakeEdit(g, "Edit28", QString(), 364, 17, 140, 21, Label46, QStringLiteral("Fichier d'acquisition"));
     Button9 = vcl::MakeButton(g, "Button9", QStringLiteral("Parcourir"), 508, 15, 86, 25);
 
     Label61 = vcl::MakeLabel(g, "Label61", QStringLiteral("Lissage"), 8, 48, 48, 17);

@@ -74,16 +74,18 @@ void TForm1::BuildLiveGroups(QWidget* t)
         return l;
     };
 
-    GroupBox18 = vcl::MakeGroup(t, "GroupBox18", QStringLiteral("Puissance / Couple instantanné"), 478, 4, 186, 88);
+    // The two boxes share the row: each is as wide as its title needs, and the
+    // fuel box leaves a value of 15 digits room beside "Litres/h :".
+    GroupBox18 = vcl::MakeGroup(t, "GroupBox18", QStringLiteral("Puissance / Couple instantanné"), 478, 4, 188, 88);
     Label73 = vcl::MakeLabel(GroupBox18, "Label73", QStringLiteral("Couple (Nm) :"), 8, 20, 100, 17);
-    lbCouple = value(GroupBox18, "lbCouple", "0", 110, 20, 74, Label73);
+    lbCouple = value(GroupBox18, "lbCouple", "0", 110, 20, 76, Label73);
     Label74 = vcl::MakeLabel(GroupBox18, "Label74", QStringLiteral("Puissance (cv) :"), 8, 39, 100, 17);
-    lbPowa = value(GroupBox18, "lbPowa", "0", 110, 39, 74, Label74);
+    lbPowa = value(GroupBox18, "lbPowa", "0", 110, 39, 76, Label74);
     Button15 = vcl::MakeButton(GroupBox18, "Button15", QStringLiteral("Activer"), 8, 59, 90, 23);
 
-    GroupBox19 = vcl::MakeGroup(t, "GroupBox19", QStringLiteral("Consommation instantannée"), 666, 4, 185, 88);
-    lbCapLh = vcl::MakeLabel(GroupBox19, "lbCapLh", QStringLiteral("Litres/h :"), 3, 20, 53, 17);
-    lbCh = value(GroupBox19, "lbCh", "0", 55, 20, 130, lbCapLh);
+    GroupBox19 = vcl::MakeGroup(t, "GroupBox19", QStringLiteral("Consommation instantannée"), 667, 4, 184, 88);
+    lbCapLh = vcl::MakeLabel(GroupBox19, "lbCapLh", QStringLiteral("Litres/h :"), 1, 20, 53, 17);
+    lbCh = value(GroupBox19, "lbCh", "0", 54, 20, 130, lbCapLh);
     lbCapL100 = vcl::MakeLabel(GroupBox19, "lbCapL100", QStringLiteral("Litres/100km :"), 8, 39, 90, 17);
     lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 82, lbCapL100);
     Button16 = vcl::MakeButton(GroupBox19, "Button16", QStringLiteral("Activer"), 8, 59, 90, 23);
@@ -111,7 +113,7 @@ void TForm1::BuildLiveGroups(QWidget* t)
     edMA = vcl::MakeEdit(g, "edMA", QStringLiteral("50"), 138, 121, 40, 21, nullptr, QStringLiteral("Vitesse lancée"));
     lbCapLanceUnit = vcl::MakeLabel(g, "lbCapLanceUnit", QStringLiteral("km/h"), 182, 124, 34, 17);
     cbBeep = vcl::MakeCheckBox(g, "cbBeep", QStringLiteral("Emettre un signal sonore au"), 8, 148, 212, 17, true);
-    Label86 = vcl::MakeLabel(g, "Label86", QStringLiteral("début et à la fin de la mesure"), 26, 166, 180, 17);
+    Label86 = vcl::MakeLabel(g, "Label86", QStringLiteral("début et à la fin de la mesure"), 26, 166, 196, 17);
     Button18 = vcl::MakeButton(g, "Button18", QStringLiteral("Démarrer"), 226, 160, 144, 27);
     Button18->setFont(bold);
 

@@ -63,7 +63,7 @@ void TForm1::BuildDiagramTab()
     // Data.
     GroupBox21 = vcl::MakeGroup(t, "GroupBox21", QStringLiteral("Données"), 4, 4, 216, 396);
     QWidget* d = GroupBox21;
-    Label92 = vcl::MakeLabel(d, "Label92", QStringLiteral("Régime (tr/mn)"), 8, 18, 90, 15);
+    Label92 = vcl::MakeLabel(d, "Label92", QStringLiteral("Régime (tr/mn)"), 8, 18, 96, 15);
     auto* lbValue = new QLabel(QStringLiteral("Valeur"), d);
     vcl::Place(lbValue, "lbDValue", 108, 18, 96, 15);
     edDReg = vcl::MakeEdit(d, "edDReg", QString(), 8, 36, 96, 21, Label92);
@@ -74,12 +74,14 @@ void TForm1::BuildDiagramTab()
     rbDCV = vcl::MakeRadio(d, "rbDCV", QStringLiteral("Puissance(cv)"), 8, 236, 110, 17, true);
     rbDKW = vcl::MakeRadio(d, "rbDKW", QStringLiteral("(kW)"), 122, 236, 64, 17);
     rbDNM = vcl::MakeRadio(d, "rbDNM", QStringLiteral("Couple (Nm)"), 8, 256, 110, 17);
-    Button24 = vcl::MakeButton(d, "Button24", QStringLiteral("Ajouter valeur"), 4, 280, 102, 25);
-    Button26 = vcl::MakeButton(d, "Button26", QStringLiteral("Supprimer valeur"), 108, 280, 102, 25);
-    Button25 = vcl::MakeButton(d, "Button25", QStringLiteral("Source fichier"), 4, 310, 102, 25);
-    Button29 = vcl::MakeButton(d, "Button29", QStringLiteral("Source mémoire"), 108, 310, 102, 25);
-    Button27 = vcl::MakeButton(d, "Button27", QStringLiteral("Tout effacer"), 4, 340, 102, 25);
-    Button28 = vcl::MakeButton(d, "Button28", QStringLiteral("Calculer"), 108, 340, 102, 25);
+    // Two columns of buttons; the right one has the longer captions.
+    constexpr int leftX = 4, leftW = 98, rightX = 104, rightW = 108;
+    Button24 = vcl::MakeButton(d, "Button24", QStringLiteral("Ajouter valeur"), leftX, 280, leftW, 25);
+    Button26 = vcl::MakeButton(d, "Button26", QStringLiteral("Supprimer valeur"), rightX, 280, rightW, 25);
+    Button25 = vcl::MakeButton(d, "Button25", QStringLiteral("Source fichier"), leftX, 310, leftW, 25);
+    Button29 = vcl::MakeButton(d, "Button29", QStringLiteral("Source mémoire"), rightX, 310, rightW, 25);
+    Button27 = vcl::MakeButton(d, "Button27", QStringLiteral("Tout effacer"), leftX, 340, leftW, 25);
+    Button28 = vcl::MakeButton(d, "Button28", QStringLiteral("Calculer"), rightX, 340, rightW, 25);
     Button28->setFont(bold);
 
     // Chart.

@@ -57,5 +57,7 @@ QString TraceTimeStamp(double now);
 // Raw bytes shown on one memo line: Windows-1252, control bytes as their
 // visible symbols (a carriage return would otherwise split the line).
 QString TraceBytes(const QByteArray& bytes);
+// A font family that has every symbol TraceBytes shows.
+inline constexpr const char* TraceSymbolsFamily = "FreeSans";
 
 } // namespace obdlink

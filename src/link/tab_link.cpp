@@ -2,6 +2,8 @@
 // the transport handlers.
 #include "app/main1.h"
 
+#include <QFontInfo>
+
 #include "link/comport.h"
 #include "link/framing.h"
 #include "platform/services.h"
@@ -57,6 +59,12 @@ void TForm1::BuildAcquisitionTab()
     GroupBox12 = vcl::MakeGroup(t, "GroupBox12", QStringLiteral("Suivi données"), 5, 158, 230, 172);
     Memo5 = vcl::MakeMemo(GroupBox12, "Memo5", 5, 18, 220, 60, QStringLiteral("Suivi de l'état de la liaison"));
     meData = vcl::MakeMemo(GroupBox12, "meData", 5, 80, 220, 48, QStringLiteral("Suivi des données"));
+    // The trace shows a reply's control bytes as their symbols (a carriage
+    // return as U+240D); the memo's own font has none of them, the one after
+    // it (fonts-freefont-ttf, which the install step adds) has them all.
+    QFont traceFont = meData->font();
+    traceFont.setFamilies({QFontInfo(traceFont).family(), QString::fromLatin1(obdlink::TraceSymbolsFamily)});
+    meData->setFont(traceFont);
     Memo5->Add(QStringLiteral("Varlim >> suivi des états"));
     meData->Add(QStringLiteral("#Varlim >> suivi des données"));
     cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 130, 140, 17);
@@ -98,12 +106,12 @@ void TForm1::BuildSerialOptionsTab()
     QWidget* t = TabSheet8;
     cbDiscardNull = vcl::MakeCheckBox(t, "cbDiscardNull", QStringLiteral("Discard Null"), 10, 10, 120, 17);
     cbDebugConn = vcl::MakeCheckBox(t, "cbDebugConn", QStringLiteral("Connecté"), 10, 32, 120, 17);
-    QLabel* lbSync = vcl::MakeLabel(t, "lbSyncMeth", QStringLiteral("Synchronisation :"), 10, 58, 100, 17);
+    QLabel* lbSync = vcl::MakeLabel(t, "lbSyncMeth", QStringLiteral("Synchronisation :"), 10, 58, 104, 17);
     cbSyncMeth = vcl::MakeCombo(t, "cbSyncMeth",
                                 {QStringLiteral("smThreadSync"), QStringLiteral("smNone"), QStringLiteral("smWindowSync")},
                                 115, 55, 120, 22, lbSync);
     cbSyncMeth->setCurrentIndex(0);
-    QLabel* lbBuf = vcl::MakeLabel(t, "lbBufSize", QStringLiteral("Tampon :"), 10, 86, 100, 17);
+    QLabel* lbBuf = vcl::MakeLabel(t, "lbBufSize", QStringLiteral("Tampon :"), 10, 86, 104, 17);
     edBufSize = vcl::MakeEdit(t, "edBufSize", QStringLiteral("1024"), 115, 83, 80, 22, lbBuf);
 
     // Port lists bound to ComPort1's settings; they show, and apply nothing.
@@ -118,7 +126,7 @@ void TForm1::BuildSerialOptionsTab()
     };
     int y = 120;
     for (const Setting& s : settings) {
-        QLabel* l = vcl::MakeLabel(t, (QByteArray(s.name) + "Label").constData(), QString::fromUtf8(s.label), 10, y + 3, 100, 17);
+        QLabel* l = vcl::MakeLabel(t, (QByteArray(s.name) + "Label").constData(), QString::fromUtf8(s.label), 10, y + 3, 104, 17);
         *s.field = vcl::MakeCombo(t, s.name, s.items, 115, y, 120, 22, l);
         (*s.field)->setCurrentText(QString::fromLatin1(s.shown));
         y += 28;

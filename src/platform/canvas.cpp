@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -63,11 +64,21 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     QPainter p(image_);
     p.setFont(font);
     const QFontMetrics fm(font);
-    p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), brushColor);
+    const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
+    p.fillRect(box, brushColor);
     p.setPen(Qt::black);
     p.drawText(x, y + fm.ascent(), text);
     penX_ = x + fm.horizontalAdvance(text);
     penY_ = y;
+    if (OnTextOut) OnTextOut(box, text);
+}
+
+void TCanvas::TextOutInside(int x, int y, const QString& text)
+{
+    const QFontMetrics fm(font);
+    x = std::max(0, std::min(x, image_->width() - fm.horizontalAdvance(text)));
+    y = std::max(0, std::min(y, image_->height() - fm.height()));
+    TextOut(x, y, text);
 }
 
 int TCanvas::TextWidth(const QString& text) const { return QFontMetrics(font).horizontalAdvance(text); }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRect>
 #include <functional>
 
 namespace vcl {
@@ -20,6 +21,9 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     void FillRect(int x1, int y1, int x2, int y2);
     void TextOut(int x, int y, const QString& text);
+    // The same, moved into the picture where the text would run past one of
+    // its edges, so it shows whole (a scale's figure at the top end).
+    void TextOutInside(int x, int y, const QString& text);
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
     QColor Pixel(int x, int y) const;
@@ -30,6 +34,8 @@ public:
     Qt::PenStyle penStyle = Qt::SolidLine;   // a 1-pixel Qt::DotLine sets every other pixel
     QColor brushColor = Qt::white;
     QFont font;
+    // Called with each text written and the box it takes.
+    std::function<void(const QRect& box, const QString& text)> OnTextOut;
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 private:

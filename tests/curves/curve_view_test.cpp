@@ -169,6 +169,47 @@ TEST(CurveDrawing, NothingTickedStillGivesStatisticsAndAxes)
     EXPECT_EQ(cv.axes.pixelColor(300, 100), QColor(Qt::white));   // no grid
 }
 
+// The figures of the scales show whole, the top ones included, which sit at
+// the image's top edge: from the last curve's own top power, or a stored
+// maximum a little under it (the maxima are scanned every 50 rpm, the top
+// power every 10 rpm), which puts them above the edge.
+TEST(CurveDrawing, EveryFigureOfTheAxesShowsWhole)
+{
+    struct Case {
+        const char* what;
+        CurveMaxima maxima;
+        bool topTickDrawn;
+    };
+    const Case cases[] = {
+        {"top power as scanned", {1281, 6000, 1500, 1500, 2000}, true},
+        {"stored maximum under the top power", {1250, 5950, 1500, 1480, 2000}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCurveStore s = OneFlatCurve(150, c.maxima);
+        Canvases cv;
+        std::vector<std::pair<QRect, QString>> figures;
+        cv.a.OnTextOut = [&](const QRect& box, const QString& text) { figures.push_back({box, text}); };
+        ShowCurves(s, CurveReader{s, false, 1}, cv.View(), Options([](CurveStat, const QString&) {}), true);
+        ASSERT_EQ(figures.size(), 30u);   // power, torque, engine speed
+        for (const auto& [box, text] : figures)
+            EXPECT_TRUE(cv.axes.rect().contains(box)) << text.toStdString() << " at " << box.x() << "," << box.y();
+        // The top power figure: a tenth of 10 x the top power, beside its tick.
+        const auto& [topBox, topText] = figures[9];
+        EXPECT_EQ(topText, "128");
+        EXPECT_EQ(topBox.x(), 1);
+        if (c.topTickDrawn) {
+            int tick = 0;
+            while (tick < 243 && cv.axes.pixelColor(28, tick) != QColor(Qt::black)) ++tick;
+            EXPECT_LE(topBox.top(), tick);
+            EXPECT_GE(topBox.bottom(), tick);
+        }
+        // The top torque figure at the right, whole too.
+        EXPECT_EQ(figures[19].second, c.maxima.torque10 == 1500 ? "150" : "148");
+        EXPECT_EQ(figures[19].first.top(), 0);
+    }
+}
+
 TEST(CurveDrawing, ColoursOfTheSevenCurves)
 {
     EXPECT_EQ(CurvePowerColour(0), QColor(40, 40, 255));

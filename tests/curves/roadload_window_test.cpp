@@ -53,7 +53,7 @@ TEST(TermPlot, ScaleLabelsAreTheTermInTenthsOfKw)
     for (int i = 0; i < 6; ++i) {
         rc.MoveTo(53, i * 30);
         rc.LineTo(57, i * 30);
-        rc.TextOut(20, i * 30 - 6, labels[i]);
+        rc.TextOutInside(20, i * 30 - 6, labels[i]);   // the first moved down into the strip
     }
     EXPECT_EQ(strip, ref);
 }

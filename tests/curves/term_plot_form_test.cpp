@@ -66,6 +66,35 @@ TEST_F(ConstantsPage, ClickDrawsAndMouseReadsOut)
     EXPECT_TRUE(ShotSaved(form->grab().toImage(), folder.Path(QStringLiteral("term_plot.png"))));
 }
 
+// The scale's figures show whole on its strip, the first one, at the strip's
+// top edge, included: for each term, and for a top speed that makes them long.
+TEST_F(ConstantsPage, EveryFigureOfTheScaleShowsWhole)
+{
+    form->ComputeRoadLoadConstants();
+    struct Case {
+        QRadioButton* term;
+        const char* vmax;
+        const char* top;   // the term at the top speed, in kW or kJ
+    };
+    const Case cases[] = {{form->rbAero, "100", "7,9"}, {form->rbFrot, "100", "4"}, {form->rbEc, "100", "385,8"},
+                          {form->rbEc, "400", "6172,8"}};
+    const QRect strip = form->impy->Picture().rect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term->objectName().toStdString() + " " + c.vmax);
+        std::vector<std::pair<QRect, QString>> figures;
+        form->impy->Canvas().OnTextOut = [&](const QRect& box, const QString& text) { figures.push_back({box, text}); };
+        form->edPVmax->setText(QString::fromLatin1(c.vmax));
+        c.term->click();
+        ASSERT_EQ(figures.size(), 6u);
+        EXPECT_EQ(figures[0].second, QString::fromLatin1(c.top));
+        for (const auto& [box, text] : figures)
+            EXPECT_TRUE(strip.contains(box)) << text.toStdString() << " at " << box.x() << "," << box.y();
+        // The first figure stands beside its tick, at the top row.
+        EXPECT_EQ(figures[0].first.top(), 0);
+    }
+    form->impy->Canvas().OnTextOut = nullptr;
+}
+
 TEST_F(ConstantsPage, ZeroRollingCoefficientStopsTheFrictionPlot)
 {
     form->edF->setText("0");

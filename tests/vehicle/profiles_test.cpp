@@ -18,6 +18,7 @@
 
 #include "app/main1.h"
 #include "app/open_dialog.h"
+#include "platform/application.h"
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
@@ -1476,4 +1477,51 @@ TEST_F(Profiles, AFifoWhereAProfileFileGoesIsNeitherOpenedNorReplaced)
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << path.toStdString();
     }
     EXPECT_EQ(form->lbVeh->count(), 0);
+}
+
+// A vehicle saved under one decimal separator and read under the other: its
+// numbers reach the edits as written, and the first one that the selection
+// converts stops it with the conversion error, which names the number.
+TEST_F(Profiles, AVehicleSavedUnderTheOtherSeparatorIsRefusedNamingItsNumber)
+{
+    struct Case {
+        QChar saved, read;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QLatin1Char('.'), QLatin1Char(','), "'0.63' n'est pas une valeur en virgule flottante correcte."},
+        {QLatin1Char(','), QLatin1Char('.'), "'0,63' n'est pas une valeur en virgule flottante correcte."},
+    };
+    struct Restore {
+        ~Restore() { vcl::SetDecimalSeparator(QLatin1Char(',')); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QFile::remove(folder.Path("vehicules.ini"));
+        vcl::SetDecimalSeparator(c.saved);
+        Open();
+        form->edVehName->setText(QStringLiteral("Clio"));
+        ClickAsTheUser(form->btWmodifs);
+        ASSERT_TRUE(dialogs.messages.empty());
+        form.reset();
+
+        vcl::SetDecimalSeparator(c.read);
+        Open();
+        ASSERT_EQ(Items(), QStringList{QStringLiteral("Clio")});
+        // The click on the list, its error shown as the application shows it.
+        try {
+            Click(QStringLiteral("Clio"));
+            ADD_FAILURE() << "the vehicle loaded";
+        } catch (const vcl::EConvertError&) {
+            vcl::ShowEscapedException(std::current_exception());
+        }
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(form->edSCX->text(), QStringLiteral("0") + c.saved + QStringLiteral("63"));
+        dialogs.messages.clear();
+        ClickAsTheUser(form->btVehSelec);
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsPuissance));
+        dialogs.messages.clear();
+        form.reset();
+    }
 }
