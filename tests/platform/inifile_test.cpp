@@ -11,6 +11,8 @@
 #include <grp.h>
 #include <thread>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -803,6 +805,20 @@ const LockCase kLockCases[] = {
          SetAge(lock, ForeignLockStaleMs / 1000 + 50);
      },
      nullptr},
+    // Its process is gone, yet something still holds it locked (a copy whose
+    // process cannot be seen from here): obeyed within the wait, never for ever.
+    {"LockedByAProcessItDoesNotName",
+     [](const QString&, const QString& lock) {
+         const pid_t gone = fork();
+         if (gone == 0) _exit(0);
+         waitpid(gone, nullptr, 0);
+         WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
+         StartCompanion([lock] {
+             const int fd = open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+             flock(fd, LOCK_EX);
+         });
+     },
+     [](const QString& path, const QString& lock) { return InUse(path, lock, QStringLiteral("une autre copie de Varlim")); }},
     {"HeldByAnotherCopy",
      [](const QString&, const QString& lock) {
          const QString file = lock.chopped(5);  // the lock's name less ".lock"
