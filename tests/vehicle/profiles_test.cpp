@@ -22,6 +22,7 @@
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
+#include "platform/save_lock.h"
 #include "platform/whole_file.h"
 #include "support/click.h"
 #include "support/fifo_guard.h"
@@ -253,7 +254,8 @@ TEST_F(Profiles, SavingTwiceAddsOneItem)
 
 // A name another vehicle has but for letter case would be written into that
 // vehicle (the file's names ignore case): every command that writes under the
-// name refuses it, names the vehicle, and changes nothing.
+// name refuses it, names the vehicle, and changes nothing. The refusal waits
+// for the user's OK with the file free: another copy can save meanwhile.
 TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
 {
     struct Case {
@@ -281,20 +283,32 @@ TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
     Click(QString::fromUtf8("Citroën C2"));
     form->edVehName->setText("CLIO");
     const VehicleProfile shown = form->ProfileFromEdits();
+    std::vector<bool> freeWhileShown;
+    dialogs.onMessage = [&](const QString&) {
+        try {
+            const vcl::SaveLock otherCopy(folder.Path("vehicules.ini"), 0);
+            freeWhileShown.push_back(true);
+        } catch (const vcl::EInOutError&) {
+            freeWhileShown.push_back(false);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
+        freeWhileShown.clear();
         c.act(*form, dialogs, folder);
         EXPECT_EQ(dialogs.MessageTexts(),
                   QStringList{QString::fromUtf8(c.refused) +
                               QString::fromUtf8("le véhicule « Clio » porte déjà ce nom, à la casse près. "
                                                 "Chargez-le pour le modifier, ou choisissez un autre nom.")});
+        EXPECT_EQ(freeWhileShown, std::vector<bool>{true});
         EXPECT_EQ(Ini(), original);
         EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
         EXPECT_FALSE(Exists("CLIO.ini"));
         EXPECT_EQ(form->edVehName->text(), "CLIO");
         EXPECT_EQ(form->edTemp->text(), shown.temperature);
     }
+    dialogs.onMessage = nullptr;
     // The same name with its own spelling is that vehicle.
     dialogs.messages.clear();
     form->edVehName->setText("Clio");
