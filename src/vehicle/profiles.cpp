@@ -113,6 +113,12 @@ QString TForm1::ProfileProblem(const VehicleProfile& profile, bool lengthOnly) c
     return QString();
 }
 
+QString TForm1::NameLengthProblem(const QString& name) const
+{
+    if (name.size() <= edVehName->maxLength()) return QString();
+    return ProfileTextProblem(ProfileFieldCaption(edVehName), name, edVehName->maxLength());
+}
+
 void TForm1::TransferProfileField(vcl::TIniFile& ini, QLineEdit* edit, const QString& key, bool write)
 {
     const QString section = edVehName->text();
@@ -226,6 +232,8 @@ void TForm1::lbVehClick(QObject* Sender)
             // Everything is checked before the window or the curves change: an
             // import that cannot land whole changes nothing.
             QString problem = VehicleNameProblem(name);
+            if (problem.isEmpty() && !NameLengthProblem(name).isEmpty())
+                problem = kImportRefused + NameLengthProblem(name) + QLatin1Char('.');
             if (problem.isEmpty() && !ini->SectionExists(name))
                 problem = kImportRefused + QStringLiteral("le fichier ") + path + QStringLiteral(" ne contient pas la section [") +
                           name + QStringLiteral("] du véhicule qu'il nomme.");
@@ -255,7 +263,8 @@ void TForm1::lbVehClick(QObject* Sender)
         name = SelectedVehicle(lbVeh);
         ReadVehicleProfile(*ini, name, profile);
         // A text longer than its edit would be cut there, then saved cut.
-        const QString problem = ProfileProblem(profile, true);
+        QString problem = NameLengthProblem(name);
+        if (problem.isEmpty()) problem = ProfileProblem(profile, true);
         if (!problem.isEmpty()) {
             vcl::ShowMessage(QStringLiteral("Chargement refusé : ") + problem + QLatin1Char('.'));
             return;

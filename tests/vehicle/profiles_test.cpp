@@ -1305,12 +1305,18 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
         const char* name;
         QByteArray value;
         QString problem;
+        QByteArray vehicle = "Escort";
     };
     const Case cases[] = {
         {"Nul", QByteArray("1300\0x", 6),
          QString::fromUtf8("le champ « Masse à vide (kg) » contient un caractère nul, que le fichier ne peut pas garder")},
         {"TooLong", QByteArray(40000, '9'),
          QString::fromUtf8("le champ « Masse à vide (kg) » compte 40000 caractères, plus que les 32767 qu'il peut afficher")},
+        // Cut by its edit, it would be saved under another name.
+        {"NameTooLong", "1300",
+         QString::fromUtf8("le champ « Enregistrer nouveau / modifications de » compte 40000 caractères, plus que les "
+                           "32767 qu'il peut afficher"),
+         QByteArray(40000, 'E')},
     };
     Open(WindowsFile());
     Click("Clio");
@@ -1319,7 +1325,8 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
-        folder.Write("escort.ini", "[export]\r\nnom=Escort\r\n[Escort]\r\nmasse=" + c.value + "\r\nnbcoeff=1\r\ncoeff0=5\r\n");
+        folder.Write("escort.ini", "[export]\r\nnom=" + c.vehicle + "\r\n[" + c.vehicle + "]\r\nmasse=" + c.value +
+                                       "\r\nnbcoeff=1\r\ncoeff0=5\r\n");
         dialogs.openAnswers = {folder.Path("escort.ini")};
         ClickAsTheUser(form->Button23);
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Import refusé : ") + c.problem + QLatin1Char('.')});
@@ -1329,6 +1336,37 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
         EXPECT_EQ(form->ProfileFromEdits().masse, shown.masse);
         EXPECT_EQ(form->ProfileFromEdits().temperature, shown.temperature);
         EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(store));
+    }
+}
+
+// A vehicle of a file edited by hand whose name or a text is longer than
+// its edit is not loaded: cut there, it would be saved cut, or under another name.
+TEST_F(Profiles, ALoadThatCannotShowTheVehicleWholeIsRefused)
+{
+    struct Case {
+        const char* name;
+        QByteArray vehicle, masse;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Text", "Longue", QByteArray(40000, '9'), "Masse à vide (kg)"},
+        {"Name", QByteArray(40000, 'L'), "1300", "Enregistrer nouveau / modifications de"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = WindowsFile();
+        file.replace("[liste]\r\n", "[liste]\r\n" + c.vehicle + "=" + c.vehicle + "\r\n");
+        Open(file + "[" + c.vehicle + "]\r\nmasse=" + c.masse + "\r\n");
+        Click("Clio");
+        const VehicleProfile shown = form->ProfileFromEdits();
+        dialogs.messages.clear();
+        Click(QString::fromLatin1(c.vehicle));
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Chargement refusé : le champ « ") +
+                                                      QString::fromUtf8(c.caption) +
+                                                      QString::fromUtf8(" » compte 40000 caractères, plus que les 32767 "
+                                                                        "qu'il peut afficher.")});
+        EXPECT_EQ(form->edVehName->text(), "Clio");
+        EXPECT_EQ(form->ProfileFromEdits().masse, shown.masse);
     }
 }
 
