@@ -740,6 +740,15 @@ void SetAge(const QString& path, int seconds)
     utime(QFile::encodeName(path).constData(), &times);
 }
 
+// The lock a copy of this program that has ended left behind.
+void LeaveLockOfAnEndedCopy(const QString& lock)
+{
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
+}
+
 // What a lock file left beside vehicules.ini does to the next save.
 struct LockCase {
     const char* name;
@@ -763,14 +772,7 @@ QString InUse(const QString& path, const QString& lock, const QString& who)
 const LockCase kLockCases[] = {
     {"Empty", [](const QString&, const QString& lock) { WriteFile(lock, QByteArray()); }, nullptr},
     {"Garbage", [](const QString&, const QString& lock) { WriteFile(lock, "\x01\xff\xfe pas un verrou"); }, nullptr},
-    {"OfACopyThatEnded",
-     [](const QString&, const QString& lock) {
-         const pid_t gone = fork();
-         if (gone == 0) _exit(0);
-         waitpid(gone, nullptr, 0);
-         WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
-     },
-     nullptr},
+    {"OfACopyThatEnded", [](const QString&, const QString& lock) { LeaveLockOfAnEndedCopy(lock); }, nullptr},
     {"OfALiveCopyThatDoesNotHoldIt",
      [](const QString&, const QString& lock) {
          // The same program, alive, as a new copy whose number a crashed one had.
@@ -809,10 +811,7 @@ const LockCase kLockCases[] = {
     // process cannot be seen from here): obeyed within the wait, never for ever.
     {"LockedByAProcessItDoesNotName",
      [](const QString&, const QString& lock) {
-         const pid_t gone = fork();
-         if (gone == 0) _exit(0);
-         waitpid(gone, nullptr, 0);
-         WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
+         LeaveLockOfAnEndedCopy(lock);
          StartCompanion([lock] {
              const int fd = open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
              flock(fd, LOCK_EX);
