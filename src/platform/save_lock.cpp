@@ -207,7 +207,8 @@ int CreateFailure(const QByteArray& native)
 }
 
 // Removes a lock seen left behind twice. False when it changed in between
-// (another copy took it over first); raises when it cannot be removed.
+// (another copy took it over first) or something has it locked; raises when
+// it cannot be removed.
 bool RemoveLeftBehind(const QByteArray& native, const Look& look, const QString& path, const QString& lockPath)
 {
     // Two copies removing the same lock: the one holding it removes it; the
@@ -287,8 +288,11 @@ SaveLock::SaveLock(const QString& path, int waitMs) : lockPath_(SaveTargetPath(p
             if (hasPending && SameFile(pending.st, look.st)) {
                 if (Clock::now() - pendingSince >= std::chrono::milliseconds(kConfirmMs)) {
                     hasPending = false;
-                    RemoveLeftBehind(native, look, path, lockPath_);
-                    continue;
+                    if (RemoveLeftBehind(native, look, path, lockPath_)) continue;
+                    // Locked all the same (by a copy whose process cannot be
+                    // seen from here), or taken over by another copy first:
+                    // obeyed as a held lock, within the wait.
+                    machine.clear();
                 }
             } else {
                 pending = look;
@@ -298,6 +302,7 @@ SaveLock::SaveLock(const QString& path, int waitMs) : lockPath_(SaveTargetPath(p
             break;
         }
         // A lock left behind is taken over whatever the wait; only a held one makes the save give up.
+        // One that cannot be removed because something has it locked counts as held.
         if (!hasPending && Clock::now() >= deadline) {
             const QString who = machine.isEmpty() ? QStringLiteral("une autre copie de Varlim")
                                                   : QStringLiteral("une copie de Varlim sur la machine ") + machine;

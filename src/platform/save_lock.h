@@ -16,7 +16,8 @@
 // A lock seen as left behind is removed only when a second look, a moment
 // later, finds the same file unchanged: a copy that has just made its lock
 // has written its process number by then, and one that is giving its lock
-// back has removed it.
+// back has removed it. One that something still has locked (a copy whose
+// process cannot be seen from here) is obeyed as a held lock, within the wait.
 #include <QString>
 #include <memory>
 

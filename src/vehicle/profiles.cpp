@@ -113,6 +113,12 @@ QString TForm1::ProfileProblem(const VehicleProfile& profile, bool lengthOnly) c
     return QString();
 }
 
+QString TForm1::NameLengthProblem(const QString& name) const
+{
+    if (name.size() <= edVehName->maxLength()) return QString();
+    return ProfileTextProblem(ProfileFieldCaption(edVehName), name, edVehName->maxLength());
+}
+
 void TForm1::TransferProfileField(vcl::TIniFile& ini, QLineEdit* edit, const QString& key, bool write)
 {
     const QString section = edVehName->text();
@@ -149,27 +155,33 @@ bool TForm1::SaveProfile(QObject* Sender)
     }
     // A name another vehicle has but for letter case would be written into
     // that vehicle (the file's names ignore case), or give it a second name.
-    auto caseTwin = [&](const vcl::TIniFile& vehicles) {
-        const QString twin = CaseTwin(name, VehicleNamesInFile(vehicles), ListItems(lbVeh));
-        if (!twin.isEmpty()) vcl::ShowMessage(refused + CaseTwinProblem(twin) + QLatin1Char('.'));
-        return !twin.isEmpty();
+    const auto caseTwin = [&](const vcl::TIniFile& vehicles) {
+        return CaseTwin(name, VehicleNamesInFile(vehicles), ListItems(lbVeh));
     };
-
+    QString twin;
     if (isExport) {
         const vcl::TIniFile vehicles(VehicleFileName());
-        if (caseTwin(vehicles)) return false;
-        CurveStore.CarryStoredCurve(ReadStoredCurve(vehicles, name));
+        twin = caseTwin(vehicles);
+        if (twin.isEmpty()) CurveStore.CarryStoredCurve(ReadStoredCurve(vehicles, name));
     }
-
-    // The whole save lands in one write, or nothing does.
-    vcl::TIniFile ini(isExport ? ProfileExportFileName(name) : VehicleFileName(), vcl::TIniFile::ForUpdate);
-    if (!isExport && caseTwin(ini)) return false;
-    if (isExport) ini.WriteString(QStringLiteral("export"), QStringLiteral("nom"), name);
-    else ini.WriteString(QStringLiteral("liste"), name, name);
-    WriteVehicleProfile(ini, name, profile);
-    if (isExport || isImport)
-        if (const std::optional<StoredCurve> curve = CurveStore.CarriedStoredCurve()) WriteStoredCurve(ini, name, *curve);
-    ini.UpdateFile();
+    if (twin.isEmpty()) {
+        // The whole save lands in one write, or nothing does.
+        vcl::TIniFile ini(isExport ? ProfileExportFileName(name) : VehicleFileName(), vcl::TIniFile::ForUpdate);
+        if (!isExport) twin = caseTwin(ini);
+        if (twin.isEmpty()) {
+            if (isExport) ini.WriteString(QStringLiteral("export"), QStringLiteral("nom"), name);
+            else ini.WriteString(QStringLiteral("liste"), name, name);
+            WriteVehicleProfile(ini, name, profile);
+            if (isExport || isImport)
+                if (const std::optional<StoredCurve> curve = CurveStore.CarriedStoredCurve()) WriteStoredCurve(ini, name, *curve);
+            ini.UpdateFile();
+        }
+    }
+    // Told once the file's lock is given back: another copy may save while the message waits.
+    if (!twin.isEmpty()) {
+        vcl::ShowMessage(refused + CaseTwinProblem(twin) + QLatin1Char('.'));
+        return false;
+    }
 
     bool listed = false;
     for (int i = 0; i < lbVeh->count() && !listed; ++i) listed = lbVeh->item(i)->text() == name;
@@ -220,6 +232,8 @@ void TForm1::lbVehClick(QObject* Sender)
             // Everything is checked before the window or the curves change: an
             // import that cannot land whole changes nothing.
             QString problem = VehicleNameProblem(name);
+            if (problem.isEmpty() && !NameLengthProblem(name).isEmpty())
+                problem = kImportRefused + NameLengthProblem(name) + QLatin1Char('.');
             if (problem.isEmpty() && !ini->SectionExists(name))
                 problem = kImportRefused + QStringLiteral("le fichier ") + path + QStringLiteral(" ne contient pas la section [") +
                           name + QStringLiteral("] du véhicule qu'il nomme.");
@@ -249,7 +263,8 @@ void TForm1::lbVehClick(QObject* Sender)
         name = SelectedVehicle(lbVeh);
         ReadVehicleProfile(*ini, name, profile);
         // A text longer than its edit would be cut there, then saved cut.
-        const QString problem = ProfileProblem(profile, true);
+        QString problem = NameLengthProblem(name);
+        if (problem.isEmpty()) problem = ProfileProblem(profile, true);
         if (!problem.isEmpty()) {
             vcl::ShowMessage(QStringLiteral("Chargement refusé : ") + problem + QLatin1Char('.'));
             return;
@@ -302,13 +317,16 @@ void TForm1::Button21Click(QObject*)
         vcl::ShowMessage(problem);
         return;
     }
-    vcl::TIniFile ini(VehicleFileName(), vcl::TIniFile::ForUpdate);
-    // Linked under another spelling, the curve would go to another vehicle.
-    const QString twin = CaseTwin(name, VehicleNamesInFile(ini), ListItems(lbVeh));
-    if (!twin.isEmpty()) {
-        vcl::ShowMessage(QStringLiteral("Courbe non liée : ") + CaseTwinProblem(twin) + QLatin1Char('.'));
-        return;
+    QString twin;
+    {
+        vcl::TIniFile ini(VehicleFileName(), vcl::TIniFile::ForUpdate);
+        // Linked under another spelling, the curve would go to another vehicle.
+        twin = CaseTwin(name, VehicleNamesInFile(ini), ListItems(lbVeh));
+        if (twin.isEmpty()) {
+            WriteStoredCurve(ini, name, CurveStore.LastStoredCurve());
+            ini.UpdateFile();
+        }
     }
-    WriteStoredCurve(ini, name, CurveStore.LastStoredCurve());
-    ini.UpdateFile();
+    // Told once the file's lock is given back.
+    if (!twin.isEmpty()) vcl::ShowMessage(QStringLiteral("Courbe non liée : ") + CaseTwinProblem(twin) + QLatin1Char('.'));
 }

@@ -11,6 +11,8 @@
 #include <grp.h>
 #include <thread>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -738,6 +740,15 @@ void SetAge(const QString& path, int seconds)
     utime(QFile::encodeName(path).constData(), &times);
 }
 
+// The lock a copy of this program that has ended left behind.
+void LeaveLockOfAnEndedCopy(const QString& lock)
+{
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
+}
+
 // What a lock file left beside vehicules.ini does to the next save.
 struct LockCase {
     const char* name;
@@ -761,14 +772,7 @@ QString InUse(const QString& path, const QString& lock, const QString& who)
 const LockCase kLockCases[] = {
     {"Empty", [](const QString&, const QString& lock) { WriteFile(lock, QByteArray()); }, nullptr},
     {"Garbage", [](const QString&, const QString& lock) { WriteFile(lock, "\x01\xff\xfe pas un verrou"); }, nullptr},
-    {"OfACopyThatEnded",
-     [](const QString&, const QString& lock) {
-         const pid_t gone = fork();
-         if (gone == 0) _exit(0);
-         waitpid(gone, nullptr, 0);
-         WriteFile(lock, LockOfThisMachine(gone, ThisProgram()));
-     },
-     nullptr},
+    {"OfACopyThatEnded", [](const QString&, const QString& lock) { LeaveLockOfAnEndedCopy(lock); }, nullptr},
     {"OfALiveCopyThatDoesNotHoldIt",
      [](const QString&, const QString& lock) {
          // The same program, alive, as a new copy whose number a crashed one had.
@@ -803,6 +807,17 @@ const LockCase kLockCases[] = {
          SetAge(lock, ForeignLockStaleMs / 1000 + 50);
      },
      nullptr},
+    // Its process is gone, yet something still holds it locked (a copy whose
+    // process cannot be seen from here): obeyed within the wait, never for ever.
+    {"LockedByAProcessItDoesNotName",
+     [](const QString&, const QString& lock) {
+         LeaveLockOfAnEndedCopy(lock);
+         StartCompanion([lock] {
+             const int fd = open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+             flock(fd, LOCK_EX);
+         });
+     },
+     [](const QString& path, const QString& lock) { return InUse(path, lock, QStringLiteral("une autre copie de Varlim")); }},
     {"HeldByAnotherCopy",
      [](const QString&, const QString& lock) {
          const QString file = lock.chopped(5);  // the lock's name less ".lock"

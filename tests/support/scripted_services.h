@@ -2,6 +2,7 @@
 // Scripted stand-ins for the dialog, beep and clock services.
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/services.h"
@@ -25,10 +26,13 @@ public:
     std::vector<ShownMessage> messages;      // every OK message box
     std::vector<ShownMessage> questions;     // every Yes/No question
     std::vector<vcl::FileDialogRequest> openRequests, saveRequests;
+    // Runs while a message is on screen, before the user's OK.
+    std::function<void(const QString& text)> onMessage;
 
     void ShowMessage(const QString& text, const QString& caption, vcl::MsgKind kind) override
     {
         messages.push_back({text, caption, kind});
+        if (onMessage) onMessage(text);
     }
     bool AskYesNo(const QString& text, const QString& caption) override
     {

@@ -22,6 +22,7 @@
 #include "curves/curve_store.h"
 #include "curves/roadload.h"
 #include "platform/encoding.h"
+#include "platform/save_lock.h"
 #include "platform/whole_file.h"
 #include "support/click.h"
 #include "support/fifo_guard.h"
@@ -253,7 +254,8 @@ TEST_F(Profiles, SavingTwiceAddsOneItem)
 
 // A name another vehicle has but for letter case would be written into that
 // vehicle (the file's names ignore case): every command that writes under the
-// name refuses it, names the vehicle, and changes nothing.
+// name refuses it, names the vehicle, and changes nothing. The refusal waits
+// for the user's OK with the file free: another copy can save meanwhile.
 TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
 {
     struct Case {
@@ -281,20 +283,32 @@ TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
     Click(QString::fromUtf8("Citroën C2"));
     form->edVehName->setText("CLIO");
     const VehicleProfile shown = form->ProfileFromEdits();
+    std::vector<bool> freeWhileShown;
+    dialogs.onMessage = [&](const QString&) {
+        try {
+            const vcl::SaveLock otherCopy(folder.Path("vehicules.ini"), 0);
+            freeWhileShown.push_back(true);
+        } catch (const vcl::EInOutError&) {
+            freeWhileShown.push_back(false);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
+        freeWhileShown.clear();
         c.act(*form, dialogs, folder);
         EXPECT_EQ(dialogs.MessageTexts(),
                   QStringList{QString::fromUtf8(c.refused) +
                               QString::fromUtf8("le véhicule « Clio » porte déjà ce nom, à la casse près. "
                                                 "Chargez-le pour le modifier, ou choisissez un autre nom.")});
+        EXPECT_EQ(freeWhileShown, std::vector<bool>{true});
         EXPECT_EQ(Ini(), original);
         EXPECT_EQ(Items(), QStringList({QString::fromUtf8("Citroën C2"), "Clio"}));
         EXPECT_FALSE(Exists("CLIO.ini"));
         EXPECT_EQ(form->edVehName->text(), "CLIO");
         EXPECT_EQ(form->edTemp->text(), shown.temperature);
     }
+    dialogs.onMessage = nullptr;
     // The same name with its own spelling is that vehicle.
     dialogs.messages.clear();
     form->edVehName->setText("Clio");
@@ -1291,12 +1305,18 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
         const char* name;
         QByteArray value;
         QString problem;
+        QByteArray vehicle = "Escort";
     };
     const Case cases[] = {
         {"Nul", QByteArray("1300\0x", 6),
          QString::fromUtf8("le champ « Masse à vide (kg) » contient un caractère nul, que le fichier ne peut pas garder")},
         {"TooLong", QByteArray(40000, '9'),
          QString::fromUtf8("le champ « Masse à vide (kg) » compte 40000 caractères, plus que les 32767 qu'il peut afficher")},
+        // Cut by its edit, it would be saved under another name.
+        {"NameTooLong", "1300",
+         QString::fromUtf8("le champ « Enregistrer nouveau / modifications de » compte 40000 caractères, plus que les "
+                           "32767 qu'il peut afficher"),
+         QByteArray(40000, 'E')},
     };
     Open(WindowsFile());
     Click("Clio");
@@ -1305,7 +1325,8 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
-        folder.Write("escort.ini", "[export]\r\nnom=Escort\r\n[Escort]\r\nmasse=" + c.value + "\r\nnbcoeff=1\r\ncoeff0=5\r\n");
+        folder.Write("escort.ini", "[export]\r\nnom=" + c.vehicle + "\r\n[" + c.vehicle + "]\r\nmasse=" + c.value +
+                                       "\r\nnbcoeff=1\r\ncoeff0=5\r\n");
         dialogs.openAnswers = {folder.Path("escort.ini")};
         ClickAsTheUser(form->Button23);
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Import refusé : ") + c.problem + QLatin1Char('.')});
@@ -1315,6 +1336,37 @@ TEST_F(Profiles, AnImportedValueThatCannotLandWholeIsRefusedAndChangesNothing)
         EXPECT_EQ(form->ProfileFromEdits().masse, shown.masse);
         EXPECT_EQ(form->ProfileFromEdits().temperature, shown.temperature);
         EXPECT_EQ(FieldsOf(form->CurveStore), FieldsOf(store));
+    }
+}
+
+// A vehicle of a file edited by hand whose name or a text is longer than
+// its edit is not loaded: cut there, it would be saved cut, or under another name.
+TEST_F(Profiles, ALoadThatCannotShowTheVehicleWholeIsRefused)
+{
+    struct Case {
+        const char* name;
+        QByteArray vehicle, masse;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Text", "Longue", QByteArray(40000, '9'), "Masse à vide (kg)"},
+        {"Name", QByteArray(40000, 'L'), "1300", "Enregistrer nouveau / modifications de"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = WindowsFile();
+        file.replace("[liste]\r\n", "[liste]\r\n" + c.vehicle + "=" + c.vehicle + "\r\n");
+        Open(file + "[" + c.vehicle + "]\r\nmasse=" + c.masse + "\r\n");
+        Click("Clio");
+        const VehicleProfile shown = form->ProfileFromEdits();
+        dialogs.messages.clear();
+        Click(QString::fromLatin1(c.vehicle));
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8("Chargement refusé : le champ « ") +
+                                                      QString::fromUtf8(c.caption) +
+                                                      QString::fromUtf8(" » compte 40000 caractères, plus que les 32767 "
+                                                                        "qu'il peut afficher.")});
+        EXPECT_EQ(form->edVehName->text(), "Clio");
+        EXPECT_EQ(form->ProfileFromEdits().masse, shown.masse);
     }
 }
 
