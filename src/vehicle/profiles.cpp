@@ -1,9 +1,11 @@
+#include <QFileInfo>
 #include <memory>
 
 #include "app/main1.h"
 #include "app/open_dialog.h"
 #include "curves/curve_store.h"
 #include "platform/services.h"
+#include "platform/whole_file.h"
 #include "vehicle/profile_file.h"
 
 namespace {
@@ -144,6 +146,12 @@ bool TForm1::SaveProfile(QObject* Sender)
     // anything changes.
     QString problem = VehicleNameProblem(name);
     if (problem.isEmpty() && isExport) problem = ExportNameProblem(name);
+    // A vehicle named after the vehicle file would be exported into it.
+    if (problem.isEmpty() && isExport &&
+        QFileInfo(vcl::SaveTargetPath(ProfileExportFileName(name))).absoluteFilePath() ==
+            QFileInfo(vcl::SaveTargetPath(VehicleFileName())).absoluteFilePath())
+        problem = kExportRefused + QStringLiteral("le fichier exporté ") + ProfileExportFileName(name) +
+                  QStringLiteral(" serait le fichier des véhicules lui-même. Exportez-le sous un autre nom.");
     const VehicleProfile profile = ProfileFromEdits();
     if (problem.isEmpty()) {
         problem = ProfileProblem(profile, false);

@@ -529,6 +529,20 @@ TEST_F(Profiles, ExportRefusesNamesThatLeaveTheProgramFolder)
     EXPECT_FALSE(QFile::exists(folder.Path("../evil.ini")));
 }
 
+// Exported, a vehicle named after the vehicle file would be written into it.
+TEST_F(Profiles, ExportRefusesTheNameOfTheVehicleFile)
+{
+    const QByteArray original = WindowsFile().replace("[liste]\r\n", "[liste]\r\nvehicules=vehicules\r\n") +
+                                "[vehicules]\r\nmasse=900\r\n";
+    Open(original);
+    Click("vehicules");
+    form->Button22Click(form->Button22);
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{QString::fromUtf8("Export refusé : le fichier exporté ") + folder.Path("vehicules.ini") +
+                          QString::fromUtf8(" serait le fichier des véhicules lui-même. Exportez-le sous un autre nom.")});
+    EXPECT_EQ(Ini(), original);
+}
+
 TEST_F(Profiles, ExportWithEmptyNameDoesNothing)
 {
     Open(WindowsFile());
