@@ -71,6 +71,7 @@ public:
     int WriteStr(const QByteArray& text);
     // Takes up to count received bytes.
     QByteArray ReadStr(int count);
+    // Received bytes waiting to be read; never more than the input buffer size.
     int InputCount() const { return static_cast<int>(input_.size()); }
 
     std::function<void(QObject*)> OnAfterOpen;
@@ -88,6 +89,7 @@ public:
 
 private:
     void HandleReadyRead();
+    qint64 InputLimit() const;
     void HandleSerialError(int error);
 
     QSerialPort* serial_ = nullptr;
@@ -155,9 +157,19 @@ public:
     int Write(const QByteArray& text);
     // One read of at most one byte within timeoutMs, then DispatchByte. A
     // hang-up or a device error closes the port and reports it (OnLost).
+    // After DropWaitingInput, the next pass throws away what waits on the
+    // line (up to the event character that ends the reply) and takes its
+    // time-out.
     void ReadNext(int timeoutMs);
+    // What waits on the line is the rest of a reply being dropped.
+    void DropWaitingInput() { dropWaiting_ = true; }
     void DispatchByte(unsigned char byte);
     QByteArray LastCharAsString() const { return QByteArray(1, static_cast<char>(LastByte)); }
+
+private:
+    void DropWaiting(int timeoutMs);
+    bool dropWaiting_ = false;
+    QByteArray held_;   // read after the end of a dropped reply, not handed on yet
 };
 
 // The one raw port of the program; built by InitMainUnitGlobals.

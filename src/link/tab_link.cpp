@@ -176,7 +176,11 @@ void TForm1::ConnectLinkEngine()
     // The diagnostics tab shows the atmospheric pressure and runs the dashboard step.
     on.AtmosphericPressure = [this](int mbar) { edGPatm->setText(vcl::IntToStr(mbar)); };
     on.DashboardStep = [this](const QByteArray& data, ReplyToken token) { HandleDashboardReply(data, token); };
+    on.DropWaitingInput = [this] { Transport->DropWaitingInput(); };
     on.StopDiagnostics = [this] { StopDiagnostics(); };
+    on.GearCaptureStopped = [] {
+        if (Form2) Form2->CaptureStopped();
+    };
     on.InterfaceLost = [](const QString& message) {
         vcl::Dialogs().ShowMessage(message, vcl::ApplicationTitle(), vcl::MsgKind::Error);
     };
@@ -188,7 +192,7 @@ void TForm1::Button1Click(QObject*)
     // of the link goes through it until the next "Connecter".
     Transport = cbAltCom->isChecked() ? AltPortLink.get() : ComPortLink.get();
     const bool elm = cbIf->currentIndex() != 2;
-    Link.BeginConnection(elm);
+    Link.SelectInterface(elm);
     const int baud = rb38400->isChecked() ? 38400 : 9600;
     ComPort1->BaudRate = baud;
     if (AltPort) AltPort->Dcb->BaudRate = baud;
@@ -203,6 +207,9 @@ void TForm1::Button1Click(QObject*)
                                             "\"connection\" s'allume, puis cliquer sur OK."));
     }
     StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
+    // Only now: a reply that comes while the mOByDic box is open is still
+    // handled as the link stood.
+    Link.BeginConnection();
     // The alternate port returns from here only once it has been closed.
     Transport->Connect(ComComboBox1->currentText(), [this](bool usable) { btReset->setEnabled(usable); });
 }

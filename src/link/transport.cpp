@@ -21,6 +21,11 @@ void ComPortTransport::Write(const QByteArray& bytes) { port_->WriteStr(bytes); 
 
 QByteArray ComPortTransport::Read(int count) { return port_->ReadStr(count); }
 
+// The component hands over what it reads at once, at most its input buffer a
+// time: the engine finds the dropped reply's end among those bytes, so none
+// may be thrown away unseen.
+void ComPortTransport::DropWaitingInput() {}
+
 void AltPortTransport::Connect(const QString& portName, const std::function<void(bool)>& resetUsable)
 {
     if (AltPort) {
@@ -46,4 +51,9 @@ void AltPortTransport::Write(const QByteArray& bytes)
 QByteArray AltPortTransport::Read(int)
 {
     return AltPort ? AltPort->LastCharAsString() : QByteArray();
+}
+
+void AltPortTransport::DropWaitingInput()
+{
+    if (AltPort) AltPort->DropWaitingInput();
 }

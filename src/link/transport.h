@@ -22,6 +22,9 @@ public:
     virtual void Write(const QByteArray& bytes) = 0;
     // What one received-characters event of `count` bytes brought.
     virtual QByteArray Read(int count) = 0;
+    // The reply being received is dropped: what waits on the line is the
+    // rest of it, and may be thrown away unread.
+    virtual void DropWaitingInput() = 0;
 };
 
 // The event-driven port component ComPort1.
@@ -33,6 +36,7 @@ public:
     bool IsOpen() const override;
     void Write(const QByteArray& bytes) override;
     QByteArray Read(int count) override;
+    void DropWaitingInput() override;
 
 private:
     TComPort* port_;
@@ -57,6 +61,7 @@ public:
     void Write(const QByteArray& bytes) override;
     // The raw port reads one byte at a time: its last byte, whatever the count.
     QByteArray Read(int count) override;
+    void DropWaitingInput() override;
 
 private:
     RxChar rxChar_;

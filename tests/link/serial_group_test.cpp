@@ -58,7 +58,7 @@ TEST_F(SerialGroupTest, InterfaceChoiceShowsOrHidesTheBaudRate)
     EXPECT_TRUE(form->rb9600->isChecked());
 }
 
-const QString kNoSuchPort = QStringLiteral("Erreur ouverture port /nonexistent/tty : ce port n'existe pas.");
+const QString kNoSuchPort = QStringLiteral("Erreur ouverture port. /nonexistent/tty : ce port n'existe pas.");
 
 TEST_F(SerialGroupTest, ConnecterRecordsTheInterfaceAndEventSet)
 {

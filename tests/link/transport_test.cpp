@@ -5,7 +5,10 @@
 #include <QSet>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include "support/obd_simulator.h"
+#include "vehicle/bvget.h"
 
 namespace {
 
@@ -56,8 +59,41 @@ protected:
         EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     }
 
+    // Runs as the open port's own loop does until cond holds: the alternative
+    // port's passes with their read time-out, or ComPort1's events.
+    static bool PassUntil(const std::function<bool()>& cond)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > kSafetyNetMs) return false;
+            if (AltPort && AltPort->Listening) AltPort->ReadNext(AltPort->ReadTimeout);
+            else QThread::msleep(1);
+            vcl::TApplication::ProcessMessages();
+        }
+        return true;
+    }
+
     std::unique_ptr<ObdSimulator> sim;
     QString openPanel;
+};
+
+// The share of one processor this thread has taken since it was made: a busy
+// machine can only make it smaller.
+class ThreadCpuShare {
+public:
+    ThreadCpuShare() : cpu_(Now()) { wall_.start(); }
+    double Share() const { return (Now() - cpu_) / std::max(1e-3, wall_.nsecsElapsed() / 1e9); }
+
+private:
+    static double Now()
+    {
+        rusage u{};
+        ::getrusage(RUSAGE_THREAD, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    double cpu_;
+    QElapsedTimer wall_;
 };
 
 struct Route { ObdSimulator::Mode mode; int cbIf; Transport transport; const char* banner; };
@@ -178,28 +214,69 @@ TEST_P(BothTransports, SearchingFirstIsRetriedThenOnline)
     EXPECT_EQ(UnexpectedReplyCount, 1);
 }
 
-TEST_P(BothTransports, EndlessDataWithoutPromptThenResetRecovers)
+// An interface that floods the line with text and never a prompt, as fast as
+// the line takes it, while the engine speed is viewed: the reply is dropped
+// once, nothing grows, the window handles its events, and the alternative
+// port's loop does not spin on the flood. The reply after it is read alone.
+TEST_P(BothTransports, AFloodWithoutPromptIsDroppedOnceAndNothingGrows)
 {
     StartSim(ObdSimulator::Mode::Elm327);
     form->cbIf->setCurrentIndex(1);
-    bool responsive = false;
+    const QString runaway =
+        QStringLiteral("Réponse trop longue ignorée : plus de %1 octets reçus sans fin de réponse.").arg(ReplyByteLimit);
+    qsizetype largestReply = 0;
+    int largestInput = 0;
+    double loopCpuShare = 0;
+    bool answered = false;
     Connect(GetParam(), [&] {
         ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        // The view asks, and the flood comes instead of the answer.
+        sim->SetSilent(true);
+        form->btRrpm->click();
+        ASSERT_TRUE(WaitUntil([this] { return sim->CommandCount("") + sim->CommandCount("010c") >= 2; }));
         sim->SetFlood(true);
-        ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.size() > 2000; }));
-        // The window keeps handling its events while the flood goes on.
-        bool fired = false;
-        QTimer::singleShot(20, form.get(), [&] { fired = true; });
-        responsive = WaitUntil([&] { return fired; });
+        const auto sample = [&] {
+            largestReply = std::max(largestReply, ReplyBuffer.size());
+            largestInput = std::max(largestInput, form->ComPort1->InputCount());
+        };
+        ASSERT_TRUE(PassUntil([&] {
+            sample();
+            return Status().contains(runaway);
+        }));
+        // Another MiB of flood, taken the way the port's own loop takes
+        // it; meanwhile "Stopper" is clicked through the event queue.
+        const long long from = sim->BytesSent();
+        const ThreadCpuShare cpu;
+        QTimer::singleShot(0, form->btSrpm, [&] {
+            form->btSrpm->click();
+            answered = true;
+        });
+        ASSERT_TRUE(PassUntil([&] {
+            sample();
+            return answered && sim->BytesSent() - from > (1 << 20);
+        }));
+        loopCpuShare = cpu.Share();
+        EXPECT_FALSE(RpmViewOn);
+        EXPECT_EQ(Status().last(), QStringLiteral("Arrêt d'acquisition"));
+
+        // The flood ends with a prompt; the next reply is read alone.
         sim->SetFlood(false);
-        // Sent after the last of the junk: ends it so the line is quiet again.
+        sim->SetSilent(false);
         sim->Inject("\r>");
-        ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.isEmpty(); }));
-        form->btReset->click();
-        ASSERT_TRUE(WaitUntil([] { return !ObdOnline; }));
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(PassUntil([] { return UnitLinkData.Drop == ReplyDrop::None; }));
+        form->btRrpm->click();
+        ASSERT_TRUE(WaitUntil([this] { return form->lbRpm->text() == QStringLiteral("1726tr/mn"); }));
     });
-    EXPECT_TRUE(responsive);
+    EXPECT_TRUE(answered);
+    EXPECT_LE(largestReply, ReplyByteLimit);
+    EXPECT_LE(largestInput, form->ComPort1->InBufferSize());
+    // One line and one count for the whole flood.
+    EXPECT_EQ(Status().count(runaway), 1);
+    EXPECT_EQ(UnexpectedReplyCount, 1);
+    for (const QString& l : Status() + Data()) EXPECT_LE(l.size(), ReplyByteLimit + 40);
+    if (GetParam() == Transport::AltPort) {
+        EXPECT_LT(loopCpuShare, 0.5);
+    }
     EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
 }
 
@@ -273,7 +350,84 @@ TEST_P(BothTransports, AFailingReplyHandlerIsShownAndTheLinkGoesOn)
     EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
 }
 
+// The gear capture on a mOByDic: its step runs on the acknowledgement too, so
+// right behind the mode and PID of the request just acknowledged the capture
+// starts its next request, before that request's data frame has come. The
+// dialog takes nothing the interface did not answer.
+TEST_P(BothTransports, GearCaptureOnMobyStartsARequestOnTheAcknowledgement)
+{
+    StartSim(ObdSimulator::Mode::Moby);
+    sim->SetSpeed(60);
+    sim->SetRpm(2400);
+    form->cbIf->setCurrentIndex(2);
+    const auto gears = std::make_unique<TForm2>();
+    QByteArray wire;
+    QStringList cycle;
+    Connect(GetParam(), [&] {
+        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        gears->RadioButton3->click();
+        gears->Button3->click();
+        ASSERT_TRUE(form->GearCaptureOn);
+        const qsizetype from = sim->Received().size();
+        const qsizetype traced = Data().size();
+        // The capture starts with the reply to this request.
+        form->SendCommand("010c\r");
+        ASSERT_TRUE(WaitUntil([&] { return sim->Received().size() >= from + 4 && Data().size() >= traced + 3; }));
+        wire = sim->Received().mid(from, 4);
+        cycle = Data().mid(traced, 3);
+        gears->Button3->click();
+        EXPECT_FALSE(form->GearCaptureOn);
+    });
+    // Request start, acknowledgement, mode and PID, and the capture's request.
+    EXPECT_EQ(wire, QByteArray("\x02\x01\x0c\x02", 4));
+    EXPECT_EQ(cycle, (QStringList{QStringLiteral("0,5>>010c") + QChar(0x240D), QStringLiteral("0,5<<") + QChar(0x2406),
+                                  QStringLiteral("0,5>>010d") + QChar(0x240D)}));
+    const QStringList row = {gears->edRv3->text(), gears->Edit3->text()};
+    EXPECT_TRUE(row == (QStringList{"0", "0"}) || row == (QStringList{"60", "2400"})) << row.join(' ').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, BothTransports, ::testing::Values(Transport::ComPort1, Transport::AltPort));
+
+// "Connecter" again while the port is open, with the mOByDic: the port's
+// settings are made and the message box shown before the sequence goes back
+// to its start, so a reply that comes while the box is open is still streamed.
+TEST_F(TransportTest, ConnecterPutsTheSequenceBackAfterTheMobyBox)
+{
+    StartSim(ObdSimulator::Mode::Moby);
+    form->cbIf->setCurrentIndex(2);
+    form->Button1Click(form->Button1);
+    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    form->btRrpm->click();
+    const auto streamed = [this] { return Data().filter(QStringLiteral("0,5<<1726")).size(); };
+    ASSERT_TRUE(WaitUntil([&] { return streamed() >= 2; }));
+
+    bool connecting = true, streamedWhileShown = false;
+    LinkStep state = LinkStep::Idle;
+    QString panel;
+    TComEvents events = 0;
+    dialogs.whileShown = [&](const ShownMessage&) {
+        connecting = Connecting;
+        state = LinkState;
+        panel = Panel();
+        events = form->ComPort1->Events;
+        const qsizetype before = streamed();
+        streamedWhileShown = WaitUntil([&] { return streamed() >= before + 2; });
+    };
+    form->Button1Click(form->Button1);
+    dialogs.whileShown = nullptr;
+    EXPECT_EQ(events, AllComEvents & ~evRxFlag);
+    EXPECT_FALSE(connecting);
+    EXPECT_EQ(state, LinkStep::ResetWait);   // as "Visualiser régime" left it
+    EXPECT_EQ(panel, QStringLiteral("OBD Online"));
+    EXPECT_TRUE(streamedWhileShown);
+    // Then the panel, and the sequence at its start; the open port is neither
+    // reopened nor reset.
+    EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
+    EXPECT_TRUE(Connecting);
+    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_EQ(sim->Received().count('\x05'), 1);
+    form->Button8Click(form->Button8);
+}
 
 TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
 {
@@ -476,7 +630,7 @@ TEST_F(TransportTest, AlternatePortThatCannotOpen)
     form->ComComboBox1->setEditText(QStringLiteral("/nonexistent/tty"));
     form->Button1Click(form->Button1);
     EXPECT_EQ(dialogs.MessageTexts(),
-              QStringList{QStringLiteral("Erreur ouverture port /nonexistent/tty : ce port n'existe pas.")});
+              QStringList{QStringLiteral("Erreur ouverture port. /nonexistent/tty : ce port n'existe pas.")});
     EXPECT_TRUE(form->btReset->isEnabled());
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
     EXPECT_EQ(LinkState, LinkStep::Idle);

@@ -36,6 +36,7 @@ protected:
         port->OnRxFlag = [this] { engine.CompleteReply(); };
         port->OnAfterOpen = [this] { engine.InterfaceReset(); };
         engine.On.Write = [this](const QByteArray& b) { port->Write(b); };
+        engine.On.DropWaitingInput = [this] { port->DropWaitingInput(); };
         engine.On.StatusLine = [this](const QString& l) { status << l; };
         engine.On.DataLine = [this](const QString& l) { trace << l; };
         engine.On.Timer = [this](LinkTimer t, bool on) { timers[t] = on; };

@@ -50,6 +50,13 @@ public:
         inbox_.remove(0, count);
         return out;
     }
+    // Bytes received and not read yet are thrown away; counted.
+    void DropWaitingInput() override
+    {
+        ++Drops;
+        inbox_.clear();
+    }
+    int Drops = 0;
 
     // Bytes arriving in one wake-up of the port.
     void Receive(const QByteArray& bytes)

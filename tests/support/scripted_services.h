@@ -2,6 +2,7 @@
 // Scripted stand-ins for the dialog, beep and clock services.
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/services.h"
@@ -26,9 +27,13 @@ public:
     std::vector<ShownMessage> questions;     // every Yes/No question
     std::vector<vcl::FileDialogRequest> openRequests, saveRequests;
 
+    // Runs while a message box is shown, as the events a modal box lets run.
+    std::function<void(const ShownMessage&)> whileShown;
+
     void ShowMessage(const QString& text, const QString& caption, vcl::MsgKind kind) override
     {
         messages.push_back({text, caption, kind});
+        if (whileShown) whileShown(messages.back());
     }
     bool AskYesNo(const QString& text, const QString& caption) override
     {
