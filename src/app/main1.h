@@ -10,7 +10,7 @@
 #include "diagnostics/dashboard.h"
 #include "diagnostics/live.h"
 #include "link/link_engine.h"
-#include "link/transport.h"
+#include "link/serial_link.h"
 #include "platform/canvas.h"
 #include "platform/chart.h"
 #include "platform/forms.h"
@@ -27,10 +27,15 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Own fields. The gear capture flags are the link's: its reply pass runs the capture.
+    // The link's state, handed to the link manager and its engine, which
+    // alone write it (link/form1_link.inc).
+    LinkData LinkRecord;
+
+    // Own fields. The gear capture flags are the link's: its reply pass runs
+    // the capture, and the engine's steps switch it.
     int EnglishCaptions = 0;
-    bool& GearCaptureOn = UnitLinkData.GearCaptureOn;
-    bool& GearCaptureSawSpeed = UnitLinkData.GearCaptureSawSpeed;
+    const bool& GearCaptureOn = LinkRecord.GearCaptureOn;
+    const bool& GearCaptureSawSpeed = LinkRecord.GearCaptureSawSpeed;
 
     // Window frame.
     QTabWidget* PageControl1 = nullptr;

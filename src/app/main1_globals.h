@@ -1,48 +1,18 @@
 #pragma once
-// Unit-wide state of the main window unit: the link, acquisition, dashboard and live read-out state.
+// Unit-wide state of the main window unit: the run selection, dashboard and live read-out state.
+// (The link's state is the main window's own record, TForm1::LinkRecord.)
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include "acquisition/run_selection.h"
-#include "link/link_data.h"
 #include "platform/sysutils.h"
 
-// The link's state lives in one record that the link engine works on; the
-// unit's variables of the same names are its fields.
-extern LinkData UnitLinkData;
-
-extern QByteArray& ReplyBuffer;
-extern QByteArray& LastCommand;
-extern QByteArray& MobyPendingCommand;
-extern bool& MobyCommandPending;
-extern bool& MobyAwaitingAck;
-extern bool& MobyAwaitingData;
-extern bool& NoTransmit;
-extern double& LastReplyTime;
-extern bool& InterfaceIsElm;
-extern LinkStep& LinkState;
-extern bool& Connecting;
-extern bool& ObdOnline;
-extern int& TimeoutCount;
-extern int& UnexpectedReplyCount;
-extern int& MaxTimeouts;
-extern int& MaxUnexpectedReplies;
-extern bool& RpmViewOn;
-extern bool& AcquisitionArmed;
-extern bool& Acquiring;
-extern vcl::TDateTime& AcquisitionStartTime;
-extern std::array<RunSample, RunSampleCapacity>& RunSamples;
-extern int& RunSampleCount;
-extern float& RunGearSpeedPer1000;
 // The time window chosen on the run drawing (acquisition/run_selection.h).
 extern RunSelection UnitSelection;
 extern bool& Selecting;
 extern int& SelectionStartX;
 extern float& SelectionStart;
 extern float& SelectionEnd;
-extern bool& DiagPollingOn;
-extern PressureUse& PressureMode;
-extern int& LastDecodedPid;
 
 // The dashboard's state (its items' codes, labels and values, the item
 // requested last, the log file) and that of the live read-outs (the mode that

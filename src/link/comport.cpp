@@ -21,8 +21,6 @@
 #include "platform/application.h"
 #include "platform/services.h"
 
-myComPort* AltPort = nullptr;
-
 // --- TComPort ----------------------------------------------------------------
 
 TComPort::TComPort(QObject* parent, const char* name) : QObject(parent), serial_(new QSerialPort(this))

@@ -138,13 +138,15 @@ public:
     bool EventCharEnabled = false;
     unsigned char EventChar = '>';
     int ReadTimeout = 55;
-    void (*OnRxChar)(QObject* sender, int count) = nullptr;
-    void (*OnRxFlag)(QObject* sender) = nullptr;
-    void (*OnAfterOpen)(QObject* sender) = nullptr;
+    // The port's events, in the same style as TComPort's; the port calls them
+    // with a null sender.
+    std::function<void(QObject* sender, int count)> OnRxChar;
+    std::function<void(QObject* sender)> OnRxFlag;
+    std::function<void(QObject* sender)> OnAfterOpen;
     // The device vanished under the open port (unplugged, line hung up): the
     // port is closed first, which ends the read loop; called once, with the
     // reason in French.
-    void (*OnLost)(QObject* sender, const QString& reason) = nullptr;
+    std::function<void(QObject* sender, const QString& reason)> OnLost;
     // The device path of the port as opened.
     QString Path;
 
@@ -171,6 +173,3 @@ private:
     bool dropWaiting_ = false;
     QByteArray held_;   // read after the end of a dropped reply, not handed on yet
 };
-
-// The one raw port of the program; built by InitMainUnitGlobals.
-extern myComPort* AltPort;

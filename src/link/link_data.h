@@ -1,9 +1,10 @@
 #pragma once
 // Everything the link engine reads and writes between two events: the
 // framing, the connection sequence and its counters, and the engine-speed
-// stream with its run buffer. The program keeps one instance whose fields are
-// the main unit's variables of the same names (app/main1_globals.h); a test
-// can give an engine an instance of its own.
+// stream with its run buffer. The main window owns the program's one
+// (TForm1::LinkRecord) and hands it to its link manager; the window's handlers
+// read it under the names they use, and only the engine's steps write it. A
+// test builds its own.
 #include <QByteArray>
 #include <array>
 

@@ -498,6 +498,8 @@ void LinkEngine::SetPolling(bool on)
     if (!on) d.PressureMode = PressureUse::Nothing;
 }
 
+void LinkEngine::DashboardItemDecoded(int item) { d.LastDecodedPid = item; }
+
 void LinkEngine::RequestAtmosphericPressure()
 {
     d.PressureMode = PressureUse::Atmospheric;

@@ -79,9 +79,10 @@ struct LinkCallbacks {
 
 class LinkEngine {
 public:
+    // The engine works on `data`, which its owner keeps: the engine's steps
+    // are the only code that writes it.
     explicit LinkEngine(LinkData& data) : d(data) {}
 
-    LinkData& d;
     LinkCallbacks On;
 
     // Framing.
@@ -117,6 +118,9 @@ public:
     // Dashboard polling on or off; off also ends a boost graph feed or a
     // pending pressure reading.
     void SetPolling(bool on);
+    // The dashboard step decoded this item from the reply being handled
+    // (LastDecodedPid; each reply starts with none).
+    void DashboardItemDecoded(int item);
     // "Auto": one atmospheric pressure reading. "Afficher": the boost graph
     // takes the pressure and engine-speed answers.
     void RequestAtmosphericPressure();
@@ -147,6 +151,8 @@ public:
     void AtmosphericPressureStep(const QByteArray& data);
 
 private:
+    LinkData& d;
+
     void Status(const QString& line);
     void Data(const QString& line);
     void Write(const QByteArray& bytes);

@@ -639,8 +639,8 @@ TEST_F(PowerTab, AFullThrottleRunAt100HzKeepsItsCurve)
 
 TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
 {
-    const int n = FullThrottlePull(RunSamples.data(), 2491, HandVehicle(), 30, 4, 8);
-    RunSampleCount = n;
+    const int n = FullThrottlePull(form->LinkRecord.RunSamples.data(), 2491, HandVehicle(), 30, 4, 8);
+    form->LinkRecord.RunSampleCount = n;
     SelectionStart = 0;
     SelectionEnd = 100;
     form->Edit28->setText(folder.Path("jamais.txt"));
@@ -649,7 +649,7 @@ TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
     ASSERT_EQ(CurveStore.CurveCount, 1);
     const QString told = QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)");
     EXPECT_EQ(form->Memo5->LastLine(), told);
-    const QStringList all = RunTextLines(RunFileText(RunSamples.data(), n, SelectionStart, SelectionEnd));
+    const QStringList all = RunTextLines(RunFileText(form->LinkRecord.RunSamples.data(), n, SelectionStart, SelectionEnd));
     ASSERT_EQ(all.size(), 2491);
     QStringList kept;
     for (int i = 0; i < all.size(); i += 5) kept << all[i];
@@ -1149,8 +1149,8 @@ TEST_F(PowerTab, StoredCountsOutsideTheTableAreNoCurve)
 TEST_F(PowerTab, HandOverFromTheAcquisitionView)
 {
     const int n = StandardRun(5);
-    std::copy(run, run + n, RunSamples.begin());
-    RunSampleCount = n;
+    std::copy(run, run + n, form->LinkRecord.RunSamples.begin());
+    form->LinkRecord.RunSampleCount = n;
     SelectionStart = 1.0f;
     SelectionEnd = 6.0f;
     form->Edit28->setText(folder.Path("jamais.txt"));  // the hand-over does not look at it
@@ -1160,7 +1160,7 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     EXPECT_TRUE(Messages().isEmpty());
     ASSERT_EQ(CurveStore.CurveCount, 1);
     const QStringList expected =
-        RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, SelectionStart, SelectionEnd));
+        RunTextLines(RunFileText(form->LinkRecord.RunSamples.data(), form->LinkRecord.RunSampleCount, SelectionStart, SelectionEnd));
     ASSERT_GT(expected.size(), 50);
     EXPECT_EQ(form->Memo1->Lines(), expected.mid(0, expected.size() - 1));
     EXPECT_TRUE(CurveStore.CurveAvailable);

@@ -63,8 +63,8 @@ protected:
             QTimer::singleShot(0, form.get(), run);
             form->Button1->click();
             // The click came back: the port is closed, its loop has ended.
-            EXPECT_FALSE(AltPort->IsOpen);
-            EXPECT_FALSE(AltPort->Listening);
+            EXPECT_FALSE(form->AltPort->IsOpen);
+            EXPECT_FALSE(form->AltPort->Listening);
         }
         EXPECT_TRUE(ran);
     }
@@ -76,7 +76,7 @@ protected:
     void ConnectAndRun(const QString& device, const std::function<void()>& whileOpen)
     {
         ConnectThen(device, [&] {
-            ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+            ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
             whileOpen();
         });
     }
@@ -100,7 +100,7 @@ protected:
 
     bool PortClosed() const
     {
-        return port == Transport::ComPort1 ? !form->ComPort1->Connected() : !AltPort->IsOpen;
+        return port == Transport::ComPort1 ? !form->ComPort1->Connected() : !form->AltPort->IsOpen;
     }
     // Ends a connection made by ConnectAndRun: the alternative port's loop
     // only ends once its port is closed.
@@ -198,7 +198,7 @@ protected:
             break;
         case Activity::Recording:
             form->btWrpm->click();
-            ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 5; }));
+            ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.RunSampleCount >= 5; }));
             break;
         case Activity::LiveMode:   // the performance timing polls the road speed
             form->Button18->click();
@@ -213,7 +213,7 @@ protected:
             break;
         case Activity::BoostFeed:
             form->Button31->click();
-            ASSERT_EQ(PressureMode, PressureUse::BoostGraph);
+            ASSERT_EQ(form->LinkRecord.PressureMode, PressureUse::BoostGraph);
             ASSERT_TRUE(requested("010B", 3));
             break;
         case Activity::GearCapture:   // started by the next reply: a manual command's
@@ -230,10 +230,10 @@ protected:
     // Nothing runs on the link, each stopped as its own control leaves it.
     void ExpectNothingRuns()
     {
-        EXPECT_FALSE(RpmViewOn || AcquisitionArmed || Acquiring);
-        EXPECT_FALSE(DiagPollingOn);
+        EXPECT_FALSE(form->LinkRecord.RpmViewOn || form->LinkRecord.AcquisitionArmed || form->LinkRecord.Acquiring);
+        EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
         EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
-        EXPECT_EQ(PressureMode, PressureUse::Nothing);
+        EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
         EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
         EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
         EXPECT_TRUE(form->Button15->isEnabled() && form->Button16->isEnabled());
@@ -259,7 +259,7 @@ TEST_P(LinkActivity, StopsWithThePortAndTheNextConnectionStartsClean)
             form->Button8->click();
             EXPECT_TRUE(Status().contains(QStringLiteral("Fermeture du port...")));
         }
-        recorded = RunSampleCount;
+        recorded = form->LinkRecord.RunSampleCount;
     });
     if (c.ending == Ending::Lost) {
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(first.SlavePath())});
@@ -269,7 +269,7 @@ TEST_P(LinkActivity, StopsWithThePortAndTheNextConnectionStartsClean)
     }
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(ObdOnline);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
     EXPECT_FALSE(form->btRrpm->isEnabled() || form->btReset->isEnabled() || gears->Button3->isEnabled());
     ExpectNothingRuns();
     if (c.activity == Activity::Recording) {
@@ -290,9 +290,9 @@ TEST_P(LinkActivity, StopsWithThePortAndTheNextConnectionStartsClean)
         form->btRrpm->click();
         ASSERT_TRUE(WaitUntil([&] { return next.Commands().size() - before >= 6; }));
         for (const QByteArray& command : next.Commands().mid(before + 3)) EXPECT_TRUE(command == "010c" || command.isEmpty()) << command.constData();
-        EXPECT_FALSE(Acquiring || AcquisitionArmed);
+        EXPECT_FALSE(form->LinkRecord.Acquiring || form->LinkRecord.AcquisitionArmed);
         EXPECT_FALSE(form->GearCaptureOn);
-        EXPECT_EQ(RunSampleCount, recorded);
+        EXPECT_EQ(form->LinkRecord.RunSampleCount, recorded);
         EXPECT_EQ(form->lbRpm->text(), QStringLiteral("1726tr/mn"));
         CloseAltPort();
     });
@@ -323,7 +323,7 @@ TEST_P(LostInterface, LostJustAfterAtzTheNextInterfaceIsResetInFull)
     form->cbIf->setCurrentIndex(1);
     ConnectThen(first, [&] {
         ASSERT_TRUE(WaitUntil([&] { return first.CommandCount("atz") == 1; }));
-        ASSERT_EQ(LastCommand, QByteArray("atz\r"));
+        ASSERT_EQ(form->LinkRecord.LastCommand, QByteArray("atz\r"));
         Unplug(first);
     });
     ObdSimulator& second = NewSim();
@@ -343,14 +343,14 @@ TEST_P(LostInterface, WhileConnectingTheSequenceStopsAndNothingIsLeftToFire)
     form->cbIf->setCurrentIndex(1);
     form->ResetIntervalMs = 2000;
     ConnectThen(sim, [&] {
-        ASSERT_TRUE(WaitUntil([] { return LinkState == LinkStep::ResetWait; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.LinkState == LinkStep::ResetWait; }));
         ASSERT_TRUE(form->tReset->isActive());
         Unplug(sim);
     });
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(sim.SlavePath())});
     EXPECT_FALSE(form->tReset->isActive());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
     EXPECT_TRUE(PortClosed());
 }
 
@@ -443,19 +443,19 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
     int recorded = 0;
     ConnectAndRun(first.Device(), [&] {
         form->btRrpm->click();
-        ASSERT_TRUE(RpmViewOn);
+        ASSERT_TRUE(form->LinkRecord.RpmViewOn);
         form->btWrpm->click();
-        ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 5; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.RunSampleCount >= 5; }));
         first.Kill();
         ASSERT_TRUE(WaitUntil([this] { return !dialogs.messages.empty(); }));
-        recorded = RunSampleCount;
+        recorded = form->LinkRecord.RunSampleCount;
     });
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(first.Device())});
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(RpmViewOn || AcquisitionArmed || Acquiring);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn || form->LinkRecord.AcquisitionArmed || form->LinkRecord.Acquiring);
     EXPECT_LT(IdleCpuShare(), 0.5);
-    EXPECT_EQ(RunSampleCount, recorded);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, recorded);
     ExpectRunExported(recorded);
 
     const auto graph = std::make_unique<TForm3>();
@@ -465,7 +465,7 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
         EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
         form->Button18->click();
         form->Button31->click();
-        ASSERT_TRUE(DiagPollingOn);
+        ASSERT_TRUE(form->LinkRecord.DiagPollingOn);
         ASSERT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
         ASSERT_TRUE(WaitUntil([&] { return second.CommandCount("010B") >= 2; }));
         second.Kill();
@@ -474,13 +474,13 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
     EXPECT_EQ(dialogs.MessageTexts(), (QStringList{LossMessage(first.Device()), LossMessage(second.Device())}));
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(DiagPollingOn);
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
     EXPECT_EQ(UnitLive.RealTimeMode, LiveMode::Null);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
     EXPECT_LT(IdleCpuShare(), 0.5);
-    EXPECT_EQ(RunSampleCount, recorded);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, recorded);
 
     // And once more, to a third interface that stays.
     SimulatorProcess third;
@@ -520,7 +520,7 @@ TEST_P(NotAPort, IsRefusedByBothTransportsWithItsPathAndReason)
     form->cbAltCom->setChecked(true);
     form->Button1Click(form->Button1);
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{expected});
-    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_FALSE(form->AltPort->IsOpen);
 
     form->cbAltCom->setChecked(false);
     try {
@@ -560,15 +560,15 @@ TEST_P(ReplyPath, ATruncatedReplyIsShownOnceAndTheNextRunStartsRight)
         sim.QueueReply("41 0C\r\r>");
         form->btWrpm->click();
         ASSERT_TRUE(WaitUntil([this] { return !dialogs.messages.empty(); }));
-        EXPECT_TRUE(ReplyBuffer.isEmpty());
+        EXPECT_TRUE(form->LinkRecord.ReplyBuffer.isEmpty());
         form->btSrpm->click();
         form->btWrpm->click();
-        ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 1; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.RunSampleCount >= 1; }));
         CloseAltPort();
     });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, vcl::MsgKind::Error);
-    EXPECT_FLOAT_EQ(RunSamples[0].Rpm, 1726.0f);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[0].Rpm, 1726.0f);
 }
 
 // An empty manual command to a mOByDic is traced and refused: nothing is
@@ -582,8 +582,8 @@ TEST_P(ReplyPath, AnEmptyMobyManualCommandIsRefusedAfterItsTraceLine)
         form->edManuCmd->clear();
         EXPECT_THROW(form->btCmdClick(form->btCmd), vcl::Exception);
         EXPECT_EQ(Sent().last(), QString());
-        EXPECT_FALSE(MobyCommandPending);
-        EXPECT_TRUE(MobyPendingCommand.isEmpty());
+        EXPECT_FALSE(form->LinkRecord.MobyCommandPending);
+        EXPECT_TRUE(form->LinkRecord.MobyPendingCommand.isEmpty());
         form->edManuCmd->setText(QStringLiteral("010c"));
         form->btCmdClick(form->btCmd);
         ASSERT_TRUE(WaitUntil([this] { return Data().contains(QStringLiteral("0,5<<410c1af8")); }));

@@ -54,20 +54,20 @@ protected:
         });
         form->Button1->click();
         EXPECT_TRUE(ran);
-        EXPECT_FALSE(AltPort->IsOpen);
+        EXPECT_FALSE(form->AltPort->IsOpen);
         // A closed port is no link.
         EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     }
 
     // Runs as the open port's own loop does until cond holds: the alternative
     // port's passes with their read time-out, or ComPort1's events.
-    static bool PassUntil(const std::function<bool()>& cond)
+    bool PassUntil(const std::function<bool()>& cond) const
     {
         QElapsedTimer t;
         t.start();
         while (!cond()) {
             if (t.elapsed() > kSafetyNetMs) return false;
-            if (AltPort && AltPort->Listening) AltPort->ReadNext(AltPort->ReadTimeout);
+            if (form->AltPort->Listening) form->AltPort->ReadNext(form->AltPort->ReadTimeout);
             else QThread::msleep(1);
             vcl::TApplication::ProcessMessages();
         }
@@ -107,7 +107,7 @@ TEST_P(ElmRouteTest, ReachesOnlineWithTheExactStatusTrace)
     form->cbIf->setCurrentIndex(r.cbIf);
     QStringList status;
     Connect(r.transport, [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         status = Status();
     });
     const QStringList expected = {
@@ -143,7 +143,7 @@ TEST_P(MobyRouteTest, ReachesOnlineAndCompletesARequestCycle)
     QStringList status;
     QStringList data;
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         status = Status();
         form->SendCommand("010c\r");
         ASSERT_TRUE(WaitUntil([this] { return Data().contains(QStringLiteral("0,5<<410c1af8")); }));
@@ -179,7 +179,7 @@ TEST_P(BothTransports, RepliesInPiecesCompleteOnceEach)
     StartSim(ObdSimulator::Mode::Elm327);
     sim->SetReplyChunks(4, 10);
     form->cbIf->setCurrentIndex(1);
-    Connect(GetParam(), [&] { ASSERT_TRUE(WaitUntil([] { return ObdOnline; })); });
+    Connect(GetParam(), [&] { ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; })); });
     QStringList replies;
     for (const QString& l : Data())
         if (l.startsWith(QStringLiteral("0,5<<"))) replies << l.mid(5);
@@ -196,7 +196,7 @@ TEST_P(BothTransports, ThirtyEightThousandBaudIsSetOnTheLine)
     form->rb38400->setChecked(true);
     int baud = 0;
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return LinkState != LinkStep::Idle; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.LinkState != LinkStep::Idle; }));
         baud = sim->LineBaudRate();
     });
     EXPECT_EQ(baud, 38400);
@@ -207,11 +207,11 @@ TEST_P(BothTransports, SearchingFirstIsRetriedThenOnline)
     StartSim(ObdSimulator::Mode::Elm327);
     sim->SetFirstRequest(ObdSimulator::FirstRequest::Searching);
     form->cbIf->setCurrentIndex(1);
-    Connect(GetParam(), [&] { ASSERT_TRUE(WaitUntil([] { return ObdOnline; })); });
+    Connect(GetParam(), [&] { ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; })); });
     EXPECT_TRUE(Data().contains(QStringLiteral("Réponse non attendue : searchin410c1af8")));
     // The retry of an unchanged command is a bare carriage return.
     EXPECT_EQ(sim->Commands(), (QList<QByteArray>{"atz", "ate0", "010c", ""}));
-    EXPECT_EQ(UnexpectedReplyCount, 1);
+    EXPECT_EQ(form->LinkRecord.UnexpectedReplyCount, 1);
 }
 
 // An interface that floods the line with text and never a prompt, as fast as
@@ -229,14 +229,14 @@ TEST_P(BothTransports, AFloodWithoutPromptIsDroppedOnceAndNothingGrows)
     double loopCpuShare = 0;
     bool answered = false;
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         // The view asks, and the flood comes instead of the answer.
         sim->SetSilent(true);
         form->btRrpm->click();
         ASSERT_TRUE(WaitUntil([this] { return sim->CommandCount("") + sim->CommandCount("010c") >= 2; }));
         sim->SetFlood(true);
         const auto sample = [&] {
-            largestReply = std::max(largestReply, ReplyBuffer.size());
+            largestReply = std::max(largestReply, form->LinkRecord.ReplyBuffer.size());
             largestInput = std::max(largestInput, form->ComPort1->InputCount());
         };
         ASSERT_TRUE(PassUntil([&] {
@@ -256,14 +256,14 @@ TEST_P(BothTransports, AFloodWithoutPromptIsDroppedOnceAndNothingGrows)
             return answered && sim->BytesSent() - from > (1 << 20);
         }));
         loopCpuShare = cpu.Share();
-        EXPECT_FALSE(RpmViewOn);
+        EXPECT_FALSE(form->LinkRecord.RpmViewOn);
         EXPECT_EQ(Status().last(), QStringLiteral("Arrêt d'acquisition"));
 
         // The flood ends with a prompt; the next reply is read alone.
         sim->SetFlood(false);
         sim->SetSilent(false);
         sim->Inject("\r>");
-        ASSERT_TRUE(PassUntil([] { return UnitLinkData.Drop == ReplyDrop::None; }));
+        ASSERT_TRUE(PassUntil([this] { return form->LinkRecord.Drop == ReplyDrop::None; }));
         form->btRrpm->click();
         ASSERT_TRUE(WaitUntil([this] { return form->lbRpm->text() == QStringLiteral("1726tr/mn"); }));
     });
@@ -272,7 +272,7 @@ TEST_P(BothTransports, AFloodWithoutPromptIsDroppedOnceAndNothingGrows)
     EXPECT_LE(largestInput, form->ComPort1->InBufferSize());
     // One line and one count for the whole flood.
     EXPECT_EQ(Status().count(runaway), 1);
-    EXPECT_EQ(UnexpectedReplyCount, 1);
+    EXPECT_EQ(form->LinkRecord.UnexpectedReplyCount, 1);
     for (const QString& l : Status() + Data()) EXPECT_LE(l.size(), ReplyByteLimit + 40);
     if (GetParam() == Transport::AltPort) {
         EXPECT_LT(loopCpuShare, 0.5);
@@ -285,20 +285,20 @@ TEST_P(BothTransports, GarbageAndOversizedMobyLengthsLeaveResetWorking)
     StartSim(ObdSimulator::Mode::Moby);
     form->cbIf->setCurrentIndex(2);
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         // A request whose frame has a length byte of 0x85: never completes.
         sim->QueueReply(QByteArray("\x06", 1));
         form->SendCommand("010c\r");
-        ASSERT_TRUE(WaitUntil([] { return MobyAwaitingData; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.MobyAwaitingData; }));
         sim->Inject(QByteArray("\x02\x85\x48\x6b\x10\x41\x0c\x1a\xf8\x00", 10));
         QByteArray junk;
         std::srand(7);
         for (int i = 0; i < 600; ++i) junk.append(static_cast<char>(std::rand() & 0xFF));
         sim->Inject(junk);
         // Everything arrives; nothing of it completes a reply.
-        ASSERT_TRUE(WaitUntil([] { return ReplyBuffer.size() == 610; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ReplyBuffer.size() == 610; }));
         form->btReset->click();
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline && ReplyBuffer.isEmpty(); }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline && form->LinkRecord.ReplyBuffer.isEmpty(); }));
     });
     EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
 }
@@ -308,7 +308,7 @@ TEST_P(BothTransports, RandomBytesOnAnElmLineLeaveResetWorking)
     StartSim(ObdSimulator::Mode::Elm327);
     form->cbIf->setCurrentIndex(1);
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         std::srand(11);
         QByteArray junk;
         // One long reply of random bytes, ended by the only prompt.
@@ -319,10 +319,10 @@ TEST_P(BothTransports, RandomBytesOnAnElmLineLeaveResetWorking)
         junk.append('>');
         const int before = static_cast<int>(Data().size());
         sim->Inject(junk);
-        ASSERT_TRUE(WaitUntil([&] { return Data().size() > before && ReplyBuffer.isEmpty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return Data().size() > before && form->LinkRecord.ReplyBuffer.isEmpty(); }));
         form->btReset->setEnabled(true);
         form->btReset->click();
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline && LinkState == LinkStep::Probe; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline && form->LinkRecord.LinkState == LinkStep::Probe; }));
     });
     EXPECT_EQ(openPanel, QStringLiteral("OBD Online"));
     EXPECT_EQ(Status().last(), QStringLiteral("410c1af8 : ANSW 3"));
@@ -334,16 +334,16 @@ TEST_P(BothTransports, AFailingReplyHandlerIsShownAndTheLinkGoesOn)
     form->cbIf->setCurrentIndex(2);
     bool stillListening = true;
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         // A manual command that is no mode and PID: the acknowledgement step
         // cannot read it and raises the conversion error.
         form->edManuCmd->setText(QStringLiteral("zzzz"));
         form->btCmdClick(form->btCmd);
         ASSERT_TRUE(WaitUntil([this] { return dialogs.messages.size() >= 2; }));
-        if (GetParam() == Transport::AltPort) stillListening = AltPort->Listening;
+        if (GetParam() == Transport::AltPort) stillListening = form->AltPort->Listening;
         sim->ForgetHalfDoneRequest();   // the interface gives up waiting for mode and PID
         form->btReset->click();
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     });
     EXPECT_EQ(dialogs.messages.back().kind, vcl::MsgKind::Error);
     EXPECT_TRUE(stillListening);
@@ -364,7 +364,7 @@ TEST_P(BothTransports, GearCaptureOnMobyStartsARequestOnTheAcknowledgement)
     QByteArray wire;
     QStringList cycle;
     Connect(GetParam(), [&] {
-        ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         gears->RadioButton3->click();
         gears->Button3->click();
         ASSERT_TRUE(form->GearCaptureOn);
@@ -396,7 +396,7 @@ TEST_F(TransportTest, ConnecterPutsTheSequenceBackAfterTheMobyBox)
     StartSim(ObdSimulator::Mode::Moby);
     form->cbIf->setCurrentIndex(2);
     form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     form->btRrpm->click();
     const auto streamed = [this] { return Data().filter(QStringLiteral("0,5<<1726")).size(); };
     ASSERT_TRUE(WaitUntil([&] { return streamed() >= 2; }));
@@ -406,8 +406,8 @@ TEST_F(TransportTest, ConnecterPutsTheSequenceBackAfterTheMobyBox)
     QString panel;
     TComEvents events = 0;
     dialogs.whileShown = [&](const ShownMessage&) {
-        connecting = Connecting;
-        state = LinkState;
+        connecting = form->LinkRecord.Connecting;
+        state = form->LinkRecord.LinkState;
         panel = Panel();
         events = form->ComPort1->Events;
         const qsizetype before = streamed();
@@ -423,8 +423,8 @@ TEST_F(TransportTest, ConnecterPutsTheSequenceBackAfterTheMobyBox)
     // Then the panel, and the sequence at its start; the open port is neither
     // reopened nor reset.
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
     EXPECT_EQ(sim->Received().count('\x05'), 1);
     form->Button8Click(form->Button8);
 }
@@ -434,7 +434,7 @@ TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
     StartSim(ObdSimulator::Mode::Elm327);
     form->cbIf->setCurrentIndex(1);
     form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     form->SendCommand("010d\r");
     form->SendCommand("010d\r");
     form->SendCommand("Lxyz");
@@ -442,7 +442,7 @@ TEST_F(TransportTest, ElmRepeatIsABareCarriageReturn)
     QThread::msleep(50);
     EXPECT_TRUE(sim->Received().endsWith("010c\r010d\r\r"));
     EXPECT_EQ(sim->Commands().mid(3), (QList<QByteArray>{"010d", ""}));
-    EXPECT_EQ(LastCommand, QByteArray("010d\r"));
+    EXPECT_EQ(form->LinkRecord.LastCommand, QByteArray("010d\r"));
     EXPECT_EQ(Sent().mid(Sent().size() - 3), (QStringList{Cr("010d\r"), Cr("010d\r"), QStringLiteral("Lxyz")}));
 }
 
@@ -451,7 +451,7 @@ TEST_F(TransportTest, TheTransportIsChosenByConnecterOnly)
     StartSim(ObdSimulator::Mode::Elm327);
     form->cbIf->setCurrentIndex(1);
     form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     // Ticking the box afterwards changes nothing until the next "Connecter".
     form->cbAltCom->setChecked(true);
     form->SendCommand("010d\r");
@@ -485,12 +485,12 @@ TEST_F(TransportTest, ConnectingAgainNeitherReopensNorResets)
     StartSim(ObdSimulator::Mode::Elm327);
     form->cbIf->setCurrentIndex(1);
     form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     const int lines = Status().size();
     form->Button1Click(form->Button1);
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
     EXPECT_TRUE(form->btReset->isEnabled());
     QThread::msleep(100);
     vcl::TApplication::ProcessMessages();
@@ -506,7 +506,7 @@ TEST_F(TransportTest, ConnectingAgainOnTheOpenAlternatePortNeitherReopensNorRese
     int lines = -1;
     bool returned = false;
     QTimer::singleShot(0, form.get(), [&] {
-        const bool online = WaitUntil([] { return ObdOnline; });
+        const bool online = WaitUntil([this] { return form->LinkRecord.ObdOnline; });
         EXPECT_TRUE(online);
         lines = static_cast<int>(Status().size());
         form->btReset->setEnabled(false);
@@ -514,8 +514,8 @@ TEST_F(TransportTest, ConnectingAgainOnTheOpenAlternatePortNeitherReopensNorRese
         form->Button1Click(form->Button1);
         returned = true;
         EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
-        EXPECT_TRUE(Connecting);
-        EXPECT_EQ(LinkState, LinkStep::Idle);
+        EXPECT_TRUE(form->LinkRecord.Connecting);
+        EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
         EXPECT_TRUE(form->btReset->isEnabled());
         QThread::msleep(100);
         WaitUntil([] { return false; }, 100);
@@ -525,7 +525,7 @@ TEST_F(TransportTest, ConnectingAgainOnTheOpenAlternatePortNeitherReopensNorRese
     });
     form->Button1Click(form->Button1);
     EXPECT_TRUE(returned);
-    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_FALSE(form->AltPort->IsOpen);
 }
 
 TEST_F(TransportTest, DisconnectClosesComPort1WithItsLine)
@@ -550,20 +550,20 @@ TEST_F(TransportTest, DisconnectLeavesTheAlternatePortOpenUntilTheWindowCloses)
     bool stillOpen = false;
     QString panelAfter;
     QTimer::singleShot(0, form.get(), [&] {
-        EXPECT_TRUE(WaitUntil([] { return ObdOnline; }));
+        EXPECT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         form->Button8Click(form->Button8);
         vcl::TApplication::ProcessMessages();
-        stillOpen = AltPort->IsOpen && AltPort->Listening;
+        stillOpen = form->AltPort->IsOpen && form->AltPort->Listening;
         // The link is left as it was: the user's guide says so.
         panelAfter = Panel();
-        EXPECT_TRUE(ObdOnline);
+        EXPECT_TRUE(form->LinkRecord.ObdOnline);
         EXPECT_FALSE(form->btReset->isEnabled());
         form->close();   // the close query ends the read loop
     });
     form->Button1Click(form->Button1);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(panelAfter, QStringLiteral("OBD Online"));
-    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_FALSE(form->AltPort->IsOpen);
 }
 
 TEST_F(TransportTest, PulledDeviceShowsThePortErrorOnComPort1)
@@ -571,7 +571,7 @@ TEST_F(TransportTest, PulledDeviceShowsThePortErrorOnComPort1)
     StartSim(ObdSimulator::Mode::Elm327);
     form->cbIf->setCurrentIndex(1);
     form->Button1Click(form->Button1);
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     sim->Vanish();
     ASSERT_TRUE(WaitUntil([this] { return !form->ComPort1->Connected(); }));
     EXPECT_EQ(Status().count(QStringLiteral("Erreur sur le port.")), 1);
@@ -597,14 +597,14 @@ TEST_F(TransportTest, AlternateLoopShowsAFailingReplyHandlerAndGoesOn)
         if (dialogs.messages.size() < 2 && waited.elapsed() < kSafetyNetMs) return;
         watch.stop();
         shown = dialogs.messages.size();
-        listening = AltPort->Listening;
+        listening = form->AltPort->Listening;
         sim->ForgetHalfDoneRequest();   // the interface gives up waiting for mode and PID
         form->btReset->click();
-        online = WaitUntil([] { return ObdOnline; });
+        online = WaitUntil([this] { return form->LinkRecord.ObdOnline; });
         form->close();
     });
     QTimer::singleShot(0, form.get(), [&] {
-        if (!WaitUntil([] { return ObdOnline; })) {
+        if (!WaitUntil([this] { return form->LinkRecord.ObdOnline; })) {
             form->close();
             return;
         }
@@ -619,7 +619,7 @@ TEST_F(TransportTest, AlternateLoopShowsAFailingReplyHandlerAndGoesOn)
     EXPECT_EQ(dialogs.messages.at(1).kind, vcl::MsgKind::Error);
     EXPECT_TRUE(listening);
     EXPECT_TRUE(online);
-    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_FALSE(form->AltPort->IsOpen);
 }
 
 TEST_F(TransportTest, AlternatePortThatCannotOpen)
@@ -633,8 +633,8 @@ TEST_F(TransportTest, AlternatePortThatCannotOpen)
               QStringList{QStringLiteral("Erreur ouverture port. /nonexistent/tty : ce port n'existe pas.")});
     EXPECT_TRUE(form->btReset->isEnabled());
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
-    EXPECT_EQ(LinkState, LinkStep::Idle);
-    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
+    EXPECT_FALSE(form->AltPort->IsOpen);
 }
 
 TEST_F(TransportTest, ComPort1ThatCannotOpenRaisesAndSkipsTheRest)
@@ -643,7 +643,7 @@ TEST_F(TransportTest, ComPort1ThatCannotOpenRaisesAndSkipsTheRest)
     form->ComComboBox1->setEditText(QStringLiteral("/nonexistent/tty"));
     EXPECT_THROW(form->Button1Click(form->Button1), EComPort);
     EXPECT_EQ(Panel(), QStringLiteral("Connexion OBD"));
-    EXPECT_TRUE(Connecting);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
     EXPECT_FALSE(form->btReset->isEnabled());
     EXPECT_TRUE(Status().isEmpty());
 }
@@ -665,13 +665,13 @@ TEST_F(LinkTest, RealPausesOfTwoSecondsBeforeAtzAndTheFirstRequest)
     qint64 atzSent = -1, ate0Answered = -1, firstRequestSent = -1;
     form->meData->OnLineAdded = [&](const QString& line) {
         if (atzSent < 0 && line.endsWith(QStringLiteral(">>") + Cr("atz\r"))) atzSent = t.elapsed();
-        if (ate0Answered < 0 && LinkState == LinkStep::EchoOff && line.contains(QStringLiteral("<<"))) ate0Answered = t.elapsed();
+        if (ate0Answered < 0 && form->LinkRecord.LinkState == LinkStep::EchoOff && line.contains(QStringLiteral("<<"))) ate0Answered = t.elapsed();
         if (ate0Answered >= 0 && firstRequestSent < 0 && line.endsWith(QStringLiteral(">>") + Cr("010c\r")))
             firstRequestSent = t.elapsed();
     };
     t.start();
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+    ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
     form->meData->OnLineAdded = nullptr;
     EXPECT_EQ(sim.CommandCount("atz"), 1);
     EXPECT_GE(atzSent, 1900);
@@ -698,5 +698,75 @@ TEST(Simulator, AStoppedDeviceIsGoneAndItsNumberIsNotReused)
     }
     EXPECT_EQ(paths.size(), 3);
 }
+
+} // namespace
+
+namespace {
+
+// The serial link alone, with no window at all: its ports push what they read
+// to the link manager, which hands it to the engine, so the interface comes
+// online and is lost without a handler of the window on the way.
+class SerialLinkAlone : public ::testing::TestWithParam<Transport> {
+protected:
+    SerialLinkAlone()
+    {
+        LinkCallbacks& on = link.Manager.Engine.On;
+        on.StatusLine = [this](const QString& line) { status << line; };
+        // The pauses before "atz" and the first request, short.
+        on.Timer = [this](LinkTimer timer, bool enabled) {
+            if (!enabled) return;
+            if (timer == LinkTimer::Reset) QTimer::singleShot(30, &context, [this] { link.Manager.Engine.ResetStep(); });
+            if (timer == LinkTimer::FirstRequest)
+                QTimer::singleShot(30, &context, [this] { link.Manager.Engine.FirstRequest(); });
+        };
+        on.InterfaceLost = [this](const QString& message) { lost << message; };
+    }
+    // Runs events, reading the alternative port as its loop would.
+    bool WaitUntil(const std::function<bool()>& cond)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > kSafetyNetMs) return false;
+            if (link.AltPort.Listening) link.AltPort.ReadNext(5);
+            else QThread::msleep(2);
+            vcl::TApplication::ProcessMessages();
+        }
+        return true;
+    }
+
+    FakeClock clock;
+    LinkData data;
+    SerialLink link{data};
+    QObject context;
+    QStringList status, lost;
+};
+
+TEST_P(SerialLinkAlone, ComesOnlineAndIsLostWithoutAWindow)
+{
+    ObdSimulator sim(ObdSimulator::Mode::Elm327);
+    ASSERT_TRUE(sim.Start());
+    const bool alternative = GetParam() == Transport::AltPort;
+    bool ran = false;
+    const auto whileOpen = [&] {
+        ran = true;
+        ASSERT_TRUE(WaitUntil([&] { return data.ObdOnline; }));
+        EXPECT_EQ(sim.Commands(), (QList<QByteArray>{"atz", "ate0", "010c"}));
+        EXPECT_EQ(status.last(), QStringLiteral("410c1af8 : ANSW 3"));
+        sim.Vanish();
+        ASSERT_TRUE(WaitUntil([&] { return !lost.isEmpty(); }));
+    };
+    if (alternative) QTimer::singleShot(0, &context, whileOpen);
+    link.Manager.Connect({alternative, true, 9600, sim.SlavePath()});
+    if (!alternative) whileOpen();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(data.ObdOnline);
+    EXPECT_FALSE(link.ComPort1.Connected() || link.AltPort.IsOpen);
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_TRUE(lost[0].contains(sim.SlavePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SerialLinkAlone, ::testing::Values(Transport::ComPort1, Transport::AltPort),
+                         TransportName);
 
 } // namespace
