@@ -175,6 +175,8 @@ void LinkEngine::ProcessReply(QByteArray data, ReplyToken token)
 
     if (HandleLinkReply(data, token)) return;
 
+    // Acknowledgements included: on a mOByDic the capture's next request then
+    // starts right behind the mode and PID of the one just acknowledged.
     if (d.GearCaptureOn) GearCaptureStep(data);
     if (streaming &&
         EngineSpeedStep(data, token == ReplyToken::Lv0Warn, token == ReplyToken::MobyFalseReq))

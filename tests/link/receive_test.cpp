@@ -71,6 +71,25 @@ TEST_F(ReceiveTest, ComponentDeliversCharactersBeforeTheEventCharacter)
     EXPECT_EQ(order, (QStringList{QStringLiteral("char 3 x") + QChar(0) + QStringLiteral("y"), QStringLiteral("char 1 z")}));
 }
 
+TEST_F(ReceiveTest, TheComponentQueuesNoMoreThanItsInputBuffer)
+{
+    // Nobody reads (no received-characters event): what comes past the input
+    // buffer is lost, as a driver's overrun, and the oldest bytes are kept.
+    TComPort port(nullptr, "p");
+    port.Events = 0;
+    const QByteArray flood = QByteArray("0123456789").repeated(300);
+    port.DeliverReceived(flood);
+    port.DeliverReceived(flood);
+    EXPECT_EQ(port.InputCount(), 1024);
+    EXPECT_EQ(port.ReadStr(5000), flood.left(1024));
+    // A larger buffer takes more; read, it takes again.
+    port.SetBufferSizes(4096, 4096);
+    port.DeliverReceived(flood);
+    EXPECT_EQ(port.InputCount(), 3000);
+    port.DeliverReceived(flood);
+    EXPECT_EQ(port.InputCount(), 4096);
+}
+
 TEST_F(ReceiveTest, MobyRequestCycleThroughTheFraming)
 {
     UseMoby();
