@@ -40,12 +40,12 @@ Figures Record(TForm1& form, WireClock& clock)
     f.paint.reserve(RunSampleCapacity);
     QElapsedTimer t;
     int i = 0;
-    while (RunSampleCount < RunSampleCapacity && RpmViewOn) {
+    while (form.LinkRecord.RunSampleCount < RunSampleCapacity && form.LinkRecord.RpmViewOn) {
         // A rising engine speed with some noise, 800 to 6800 rpm.
         const int rpm = 800 + (i * 6000) / RunSampleCapacity + (i * 37) % 90;
         char reply[32];
         std::snprintf(reply, sizeof reply, "41 0C %02X %02X \r\r>", (rpm * 4) >> 8, (rpm * 4) & 0xFF);
-        ReplyBuffer = QByteArray(reply);
+        form.LinkRecord.ReplyBuffer = QByteArray(reply);
         clock.Tick();
         t.start();
         form.ComPort1RxFlag(nullptr);
@@ -98,13 +98,13 @@ int main(int argc, char** argv)
     vcl::TApplication::ProcessMessages();
 
     // Online, the view started by "Lancer acquisition", nothing written to a port.
-    NoTransmit = true;
-    InterfaceIsElm = true;
+    form.LinkRecord.NoTransmit = true;
+    form.LinkRecord.InterfaceIsElm = true;
     form.Button10Click(nullptr);
 
     const Figures shown = Record(form, clock);
-    if (RunSampleCount != RunSampleCapacity) {
-        std::printf("recording stopped at %d samples\n", RunSampleCount);
+    if (form.LinkRecord.RunSampleCount != RunSampleCapacity) {
+        std::printf("recording stopped at %d samples\n", form.LinkRecord.RunSampleCount);
         return 1;
     }
     Report("Trace memos on screen (the tab as the user sees it):", shown);

@@ -92,8 +92,8 @@ int main(int argc, char** argv)
     TForm1 form;
     TForm3 graph;
     form.show();
-    NoTransmit = true;
-    InterfaceIsElm = true;
+    form.LinkRecord.NoTransmit = true;
+    form.LinkRecord.InterfaceIsElm = true;
     form.SetOnline(true);
     form.PageControl1->setCurrentWidget(form.tsDiag);
     form.Button31Click(nullptr);   // graph shown, polling of items 7 and 8, graph mode
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
             for (std::size_t k = 0; k < seq.rpms.size(); ++k) {
                 for (const QByteArray& text :
                      {PressureReply(100 + static_cast<int>(k % 50)), RpmReply(seq.rpms[k])}) {
-                    ReplyBuffer = text;
+                    form.LinkRecord.ReplyBuffer = text;
                     clock.Tick();
                     form.ComPort1RxFlag(nullptr);
                     const double us = RepaintUs(graph);
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
             const int rpm = 800 + (i / 24) % 5200 + (i * 37) % 60;
             std::snprintf(text, sizeof text, "41 0C %02X %02X \r\r>", (rpm * 4) >> 8, (rpm * 4) & 0xFF);
         }
-        ReplyBuffer = QByteArray(text);
+        form.LinkRecord.ReplyBuffer = QByteArray(text);
         clock.Tick();
         t.start();
         form.ComPort1RxFlag(nullptr);

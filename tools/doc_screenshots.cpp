@@ -220,11 +220,12 @@ int main(int argc, char** argv)
         // The run, as "Stopper" leaves a recording: drawn on the view. Then a
         // drag over the pull alone, which enables "Exporter vers fichier".
         form.PageControl1->setCurrentWidget(form.TabSheet3);
-        RunSampleCount = SampleRun(RunSamples.data(), static_cast<int>(RunSamples.size()));
-        Acquiring = true;
+        LinkData& link = form.LinkRecord;
+        link.RunSampleCount = SampleRun(link.RunSamples.data(), static_cast<int>(link.RunSamples.size()));
+        link.Acquiring = true;
         ClickAsTheUser(form.btSrpm);
         check(!form.btExp->isEnabled(), "export waits for a drag");
-        const float last = RunSamples[static_cast<size_t>(RunSampleCount - 1)].Time;
+        const float last = link.RunSamples[static_cast<size_t>(link.RunSampleCount - 1)].Time;
         const float pxPerSecond = (form.img1->width() - 30) / static_cast<float>(static_cast<int>(last + 1));
         const int from = 30 + static_cast<int>(0.55f * pxPerSecond);
         const int to = 30 + static_cast<int>((last - 0.45f) * pxPerSecond);

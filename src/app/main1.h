@@ -13,7 +13,7 @@
 #include "diagnostics/live.h"
 #include "diagram/diagram_calc.h"
 #include "link/link_engine.h"
-#include "link/transport.h"
+#include "link/serial_link.h"
 #include "platform/canvas.h"
 #include "platform/chart.h"
 #include "platform/forms.h"
@@ -30,10 +30,15 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Own fields. The gear capture flags are the link's: its reply pass runs the capture.
+    // The link's state, handed to the link manager and its engine, which
+    // alone write it (link/form1_link.inc).
+    LinkData LinkRecord;
+
+    // Own fields. The gear capture flags are the link's: its reply pass runs
+    // the capture, and the engine's steps switch it.
     int EnglishCaptions = 0;
-    bool& GearCaptureOn = UnitLinkData.GearCaptureOn;
-    bool& GearCaptureSawSpeed = UnitLinkData.GearCaptureSawSpeed;
+    const bool& GearCaptureOn = LinkRecord.GearCaptureOn;
+    const bool& GearCaptureSawSpeed = LinkRecord.GearCaptureSawSpeed;
 
     // State records the window owns and hands to the logic that works on
     // them: the dashboard (its items, values, last request and log file), the

@@ -18,7 +18,7 @@ void TForm1::HandleDashboardReply(const QByteArray& data, ReplyToken token)
     LiveData& live = Live;
     const int item = DecodeDashboardReply(d, data);
     if (item >= 0) {
-        LastDecodedPid = item;
+        Link.DashboardItemDecoded(item);
         if (item == ItemRpm && cbShift->isChecked() && EditToFloat(Edit2) < d.PidValues[ItemRpm]) vcl::MessageBeep();
     }
     if (PressureMode == PressureUse::BoostGraph) HandleBoostGraphReply(data);

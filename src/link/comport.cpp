@@ -5,7 +5,9 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -18,8 +20,6 @@
 
 #include "platform/application.h"
 #include "platform/services.h"
-
-myComPort* AltPort = nullptr;
 
 // --- TComPort ----------------------------------------------------------------
 
@@ -50,6 +50,13 @@ void TComPort::SetBufferSizes(int in, int out)
     // The driver queues follow at any time, open or not.
     inBufferSize_ = in;
     outBufferSize_ = out;
+    serial_->setReadBufferSize(InputLimit());
+}
+
+qint64 TComPort::InputLimit() const
+{
+    // 0 would mean no bound at all to the serial reader.
+    return inBufferSize_ > 0 ? inBufferSize_ : 1;
 }
 
 bool TComPort::Connected() const { return serial_->isOpen(); }
@@ -71,6 +78,9 @@ void TComPort::SetConnected(bool on)
         throw EComPort(PortOpenErrorText(path, reason));
     }
     opening_ = true;
+    // The reader takes no more than the input buffer holds: an interface that
+    // sends faster than its bytes are handled waits on the line.
+    serial_->setReadBufferSize(InputLimit());
     serial_->setBaudRate(BaudRate);
     serial_->setDataBits(QSerialPort::Data8);
     serial_->setParity(QSerialPort::NoParity);
@@ -116,7 +126,8 @@ void TComPort::DeliverReceived(const QByteArray& received)
     QByteArray chunk = received;
     if (DiscardNull) chunk.replace(QByteArray(1, '\0'), QByteArray());
     if (chunk.isEmpty()) return;
-    input_ += chunk;
+    // A full input buffer takes nothing more, as a driver's overruns.
+    input_ += chunk.left(std::max<qint64>(InputLimit() - input_.size(), 0));
     // One wake-up: received characters first, then the event character.
     const bool flag = chunk.contains(EventChar);
     try {
@@ -196,7 +207,8 @@ QString SerialErrorReason(int serialPortError)
 
 QString PortOpenErrorText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Erreur ouverture port %1 : %2.").arg(path.isEmpty() ? QStringLiteral("(aucun)") : path, reason);
+    return QStringLiteral("Erreur ouverture port. %1 : %2.")
+        .arg(path.isEmpty() ? QStringLiteral("(aucun)") : path, reason);
 }
 
 QStringList SystemSerialPorts()
@@ -273,6 +285,8 @@ bool myComPort::Open(const QString& portName)
     }
     ::ioctl(fd, TIOCEXCL);   // no sharing
     Handle = fd;
+    dropWaiting_ = false;
+    held_.clear();
     Path = devicePath;
     IsOpen = true;
 
@@ -360,6 +374,19 @@ void myComPort::ReadNext(int timeoutMs)
     unsigned char byte = 0;
     bool got = false;
     QString lost;
+    if (dropWaiting_ && Handle >= 0) {
+        DropWaiting(timeoutMs);
+        return;
+    }
+    dropWaiting_ = false;
+    if (!held_.isEmpty() && Handle >= 0) {
+        // Read after a dropped reply's end: handed on as if read now.
+        NothingRead = false;
+        byte = static_cast<unsigned char>(held_.at(0));
+        held_.remove(0, 1);
+        DispatchByte(byte);
+        return;
+    }
     if (Handle >= 0) {
         pollfd p{Handle, POLLIN, 0};
         const int r = ::poll(&p, 1, timeoutMs);
@@ -387,6 +414,33 @@ void myComPort::ReadNext(int timeoutMs)
         if (spent < limit) std::this_thread::sleep_for(limit - spent);
     }
     DispatchByte(byte);
+}
+
+void myComPort::DropWaiting(int timeoutMs)
+{
+    // The rest of a reply being dropped: what waits is read in bulk and thrown
+    // away rather than byte by byte, and unless the reply ended the pass takes
+    // its time-out, so an interface that never stops sending does not keep
+    // the loop spinning. The reply's end (the event character) is handed on as
+    // the port's event, and the bytes read after it are kept for the next
+    // passes, one at a time. A hang-up is seen by the next pass.
+    dropWaiting_ = false;
+    NothingRead = true;
+    LastByte = 0;
+    char chunk[4096];
+    for (qint64 dropped = 0; dropped < 16 * qint64(sizeof chunk);) {
+        const ssize_t n = ::read(Handle, chunk, sizeof chunk);
+        if (n <= 0) break;
+        dropped += n;
+        const void* end = EventCharEnabled ? std::memchr(chunk, EventChar, static_cast<size_t>(n)) : nullptr;
+        if (end) {
+            const char* after = static_cast<const char*>(end) + 1;
+            held_ = QByteArray(after, static_cast<qsizetype>(chunk + n - after));
+            if (OnRxFlag) OnRxFlag(nullptr);
+            return;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 void myComPort::DispatchByte(unsigned char byte)

@@ -71,6 +71,7 @@ public:
     int WriteStr(const QByteArray& text);
     // Takes up to count received bytes.
     QByteArray ReadStr(int count);
+    // Received bytes waiting to be read; never more than the input buffer size.
     int InputCount() const { return static_cast<int>(input_.size()); }
 
     std::function<void(QObject*)> OnAfterOpen;
@@ -88,6 +89,7 @@ public:
 
 private:
     void HandleReadyRead();
+    qint64 InputLimit() const;
     void HandleSerialError(int error);
 
     QSerialPort* serial_ = nullptr;
@@ -136,13 +138,15 @@ public:
     bool EventCharEnabled = false;
     unsigned char EventChar = '>';
     int ReadTimeout = 55;
-    void (*OnRxChar)(QObject* sender, int count) = nullptr;
-    void (*OnRxFlag)(QObject* sender) = nullptr;
-    void (*OnAfterOpen)(QObject* sender) = nullptr;
+    // The port's events, in the same style as TComPort's; the port calls them
+    // with a null sender.
+    std::function<void(QObject* sender, int count)> OnRxChar;
+    std::function<void(QObject* sender)> OnRxFlag;
+    std::function<void(QObject* sender)> OnAfterOpen;
     // The device vanished under the open port (unplugged, line hung up): the
     // port is closed first, which ends the read loop; called once, with the
     // reason in French.
-    void (*OnLost)(QObject* sender, const QString& reason) = nullptr;
+    std::function<void(QObject* sender, const QString& reason)> OnLost;
     // The device path of the port as opened.
     QString Path;
 
@@ -155,10 +159,17 @@ public:
     int Write(const QByteArray& text);
     // One read of at most one byte within timeoutMs, then DispatchByte. A
     // hang-up or a device error closes the port and reports it (OnLost).
+    // After DropWaitingInput, the next pass throws away what waits on the
+    // line (up to the event character that ends the reply) and takes its
+    // time-out.
     void ReadNext(int timeoutMs);
+    // What waits on the line is the rest of a reply being dropped.
+    void DropWaitingInput() { dropWaiting_ = true; }
     void DispatchByte(unsigned char byte);
     QByteArray LastCharAsString() const { return QByteArray(1, static_cast<char>(LastByte)); }
-};
 
-// The one raw port of the program; built by InitMainUnitGlobals.
-extern myComPort* AltPort;
+private:
+    void DropWaiting(int timeoutMs);
+    bool dropWaiting_ = false;
+    QByteArray held_;   // read after the end of a dropped reply, not handed on yet
+};

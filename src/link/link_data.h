@@ -1,9 +1,10 @@
 #pragma once
 // Everything the link engine reads and writes between two events: the
 // framing, the connection sequence and its counters, and the engine-speed
-// stream with its run buffer. The program keeps one instance whose fields are
-// the main unit's variables of the same names (app/main1_globals.h); a test
-// can give an engine an instance of its own.
+// stream with its run buffer. The main window owns the program's one
+// (TForm1::LinkRecord) and hands it to its link manager; the window's handlers
+// read it under the names they use, and only the engine's steps write it. A
+// test builds its own.
 #include <QByteArray>
 #include <array>
 
@@ -15,6 +16,12 @@ struct RunSample {
 };
 
 constexpr int RunSampleCapacity = 12000;
+
+// Bytes a reply may hold, well above the longest real replies (a few lines of
+// an ELM, a mOByDic frame of 129 bytes): an interface that sends on without
+// ever ending its reply must not grow the program or put one endless line into
+// the data trace.
+constexpr int ReplyByteLimit = 4096;
 
 // Seconds of the time base of the samples: minutes x 60 + seconds + ms x 0.001
 // of an elapsed date-time; whole hours are dropped.
@@ -28,6 +35,20 @@ enum class LinkStep : int {
     EchoOff = 2,     // "ate0" sent, waiting for its confirmation
     Probe = 3,       // waiting for a reply that passes the online test
 };
+
+// A reply that ran past ReplyByteLimit is dropped whole: its bytes are thrown
+// away until it ends (an ELM's prompt) or the program speaks again (a command,
+// a reset, "Connecter").
+enum class ReplyDrop : unsigned char {
+    None,
+    Dropping,
+    // Its prompt came among the bytes just received: the port's completion
+    // event for that prompt is still due, and completes nothing.
+    PromptSeen,
+};
+
+// The prompt that ends an ELM reply.
+constexpr char ElmPrompt = '>';
 
 // What a manifold pressure answer is wanted for (PressureMode).
 enum class PressureUse : unsigned char {
@@ -47,6 +68,8 @@ struct LinkData {
     bool NoTransmit = false;
     double LastReplyTime = 0;
     bool InterfaceIsElm = false;
+    // A reply that ran past ReplyByteLimit, being dropped.
+    ReplyDrop Drop = ReplyDrop::None;
 
     // Connection sequence.
     // Once online it keeps its last step: Probe after the sequence, ResetWait

@@ -38,6 +38,8 @@ void LinkEngine::SendCommand(const QByteArray& command)
     if (command.isEmpty()) throw vcl::Exception(QStringLiteral("Erreur de vérification d'étendue"));
     // Commands beginning with 'L' are only traced.
     if (command[0] == 'L') return;
+    // A new command starts a new reply: whatever ran away before it is over.
+    d.Drop = ReplyDrop::None;
     if (d.InterfaceIsElm) {
         QByteArray text;
         if (command != d.LastCommand) {
@@ -50,15 +52,31 @@ void LinkEngine::SendCommand(const QByteArray& command)
         if (!d.NoTransmit) Write(text);
         return;
     }
-    d.ReplyBuffer.clear();
+    ForgetReply();
     d.MobyPendingCommand = command.left(command.size() - 1);
     d.MobyCommandPending = true;
     d.MobyAwaitingAck = true;
     if (!d.NoTransmit) Write(QByteArray(1, '\x02'));
 }
 
-void LinkEngine::ReceiveBytes(const QByteArray& bytes)
+void LinkEngine::ReceiveBytes(const QByteArray& received)
 {
+    QByteArray bytes = received;
+    if (d.Drop == ReplyDrop::Dropping) {
+        // The rest of a reply already dropped, up to its prompt; what follows
+        // the prompt starts the next reply.
+        const qsizetype end = d.InterfaceIsElm ? bytes.indexOf(ElmPrompt) : -1;
+        if (end < 0) {
+            if (On.DropWaitingInput) On.DropWaitingInput();
+            return;
+        }
+        d.Drop = ReplyDrop::PromptSeen;
+        bytes = bytes.mid(end + 1);
+    }
+    if (d.ReplyBuffer.size() + bytes.size() > ReplyByteLimit) {
+        DropRunawayReply();
+        return;
+    }
     d.ReplyBuffer += bytes;
     if (d.InterfaceIsElm) return;   // the prompt completes an ELM reply
 
@@ -73,6 +91,20 @@ void LinkEngine::ReceiveBytes(const QByteArray& bytes)
 
 void LinkEngine::CompleteReply(const QByteArray* injected)
 {
+    if (!injected) {
+        // The prompt that ended a dropped reply: nothing to handle, and the
+        // time-out still waits for a real reply. A reply whose prompt came in
+        // the same bytes is handled.
+        if (d.Drop == ReplyDrop::Dropping) {
+            ForgetReply();
+            return;
+        }
+        if (d.Drop == ReplyDrop::PromptSeen && !d.ReplyBuffer.contains(ElmPrompt)) {
+            d.Drop = ReplyDrop::None;
+            return;
+        }
+    }
+    d.Drop = ReplyDrop::None;
     d.LastReplyTime = vcl::Now() - d.AcquisitionStartTime;
     Timer(LinkTimer::Timeout, false);
     if (injected) d.ReplyBuffer = *injected;
@@ -143,9 +175,9 @@ void LinkEngine::ProcessReply(QByteArray data, ReplyToken token)
 
     if (HandleLinkReply(data, token)) return;
 
-    // A mOByDic acknowledgement is the first half of a request still under way:
-    // a capture request sent now would cut across it and the exchange would stop.
-    if (d.GearCaptureOn && token != ReplyToken::MobyAck) GearCaptureStep(data);
+    // Acknowledgements included: on a mOByDic the capture's next request then
+    // starts right behind the mode and PID of the one just acknowledged.
+    if (d.GearCaptureOn) GearCaptureStep(data);
     if (streaming &&
         EngineSpeedStep(data, token == ReplyToken::Lv0Warn, token == ReplyToken::MobyFalseReq))
         return;
@@ -251,7 +283,10 @@ void LinkEngine::AtmosphericPressureStep(const QByteArray& data)
 
 void LinkEngine::InterfaceReset()
 {
-    d.ReplyBuffer.clear();
+    ForgetReply();
+    // The reset must reach the interface in full: after a new port or a new
+    // interface, a bare carriage return for a repeated "atz" would reset nothing.
+    d.LastCommand.clear();
     // The line begins with a line break: the memo shows an empty line first.
     Status(QString());
     Status(QStringLiteral("Ouverture du port ") + (On.PortName ? On.PortName() : QString()));
@@ -331,14 +366,36 @@ bool LinkEngine::HandleLinkReply(const QByteArray& data, ReplyToken token)
 void LinkEngine::HandleUnexpectedReply(LinkStep state, const QByteArray& data)
 {
     Data(QStringLiteral("Réponse non attendue : ") + TraceBytes(data));
+    CountUnexpectedReply();
+    if (d.Connecting && state == LinkStep::EchoOff) SendCommand("ate0\r");
+    if (d.Connecting && state == LinkStep::Probe) SendCommand(mode01::EngineSpeed().Request());
+}
+
+void LinkEngine::CountUnexpectedReply()
+{
     const int before = d.UnexpectedReplyCount++;
     if (before > d.MaxUnexpectedReplies) {
         d.UnexpectedReplyCount = 0;
         Status(QStringLiteral("Trop de réponses hors contexte, réinitialisation"));
         InterfaceReset();
     }
-    if (d.Connecting && state == LinkStep::EchoOff) SendCommand("ate0\r");
-    if (d.Connecting && state == LinkStep::Probe) SendCommand(mode01::EngineSpeed().Request());
+}
+
+void LinkEngine::ForgetReply()
+{
+    d.ReplyBuffer.clear();
+    d.Drop = ReplyDrop::None;
+}
+
+void LinkEngine::DropRunawayReply()
+{
+    // Freed, not only emptied: the buffer held the most a reply may.
+    d.ReplyBuffer = QByteArray();
+    d.Drop = ReplyDrop::Dropping;
+    if (On.DropWaitingInput) On.DropWaitingInput();
+    Status(QStringLiteral("Réponse trop longue ignorée : plus de %1 octets reçus sans fin de réponse.")
+               .arg(ReplyByteLimit));
+    CountUnexpectedReply();
 }
 
 void LinkEngine::Timeout()
@@ -367,16 +424,32 @@ void LinkEngine::SetOnline(bool online)
 
 // --- The link's own steps -----------------------------------------------------------
 
-void LinkEngine::BeginConnection(bool elm)
+void LinkEngine::SelectInterface(bool elm)
 {
-    d.ReplyBuffer.clear();
+    ForgetReply();
     d.InterfaceIsElm = elm;
+}
+
+void LinkEngine::BeginConnection()
+{
     d.Connecting = true;
     d.LinkState = LinkStep::Idle;
 }
 
+void LinkEngine::StopLinkActivities()
+{
+    if (d.RpmViewOn || d.AcquisitionArmed || d.Acquiring) StopAcquisition();
+    if (On.StopDiagnostics) On.StopDiagnostics();
+    SetPolling(false);
+    if (d.GearCaptureOn) {
+        SetGearCapture(false);
+        if (On.GearCaptureStopped) On.GearCaptureStopped();
+    }
+}
+
 void LinkEngine::Disconnected()
 {
+    StopLinkActivities();
     // Nothing can come from a closed port: no pause or time-out may write to it.
     Timer(LinkTimer::Reset, false);
     Timer(LinkTimer::FirstRequest, false);
@@ -386,9 +459,6 @@ void LinkEngine::Disconnected()
 
 void LinkEngine::InterfaceLost(const QString& port, const QString& reason)
 {
-    if (d.RpmViewOn || d.AcquisitionArmed || d.Acquiring) StopAcquisition();
-    if (On.StopDiagnostics) On.StopDiagnostics();
-    SetPolling(false);
     Disconnected();
     if (On.InterfaceLost)
         On.InterfaceLost(QStringLiteral("L'interface OBD du port %1 est perdue ou débranchée (%2). "
@@ -429,6 +499,8 @@ void LinkEngine::SetPolling(bool on)
     d.DiagPollingOn = on;
     if (!on) d.PressureMode = PressureUse::Nothing;
 }
+
+void LinkEngine::DashboardItemDecoded(int item) { d.LastDecodedPid = item; }
 
 void LinkEngine::RequestAtmosphericPressure()
 {

@@ -63,24 +63,33 @@ struct LinkCallbacks {
     // its token (an acknowledgement, MobyAck, is the step's to pass over).
     std::function<void(const QByteArray& data, ReplyToken token)> DashboardStep;
 
-    // The interface is gone: the window switches off its live mode and the
-    // dashboard polling as their own buttons do (the boost feed ends with the
-    // polling). Then, once the link is offline, the one message to the user.
+    // A reply ran past ReplyByteLimit and is being dropped: what already
+    // waits on the line belongs to it, so the transport may throw it away
+    // rather than read it.
+    std::function<void()> DropWaitingInput;
+
+    // The port is closed or lost: the window switches off its live mode and
+    // the dashboard polling as their own buttons do (the boost feed ends with
+    // the polling), and the gear calibration dialog forgets a half-read
+    // capture. Then, once the link is offline, the one message of a loss.
     std::function<void()> StopDiagnostics;
+    std::function<void()> GearCaptureStopped;
     std::function<void(const QString& message)> InterfaceLost;
 };
 
 class LinkEngine {
 public:
+    // The engine works on `data`, which its owner keeps: the engine's steps
+    // are the only code that writes it.
     explicit LinkEngine(LinkData& data) : d(data) {}
 
-    LinkData& d;
     LinkCallbacks On;
 
     // Framing.
     void SendCommand(const QByteArray& command);
     // Bytes that have just arrived; completes mOByDic replies by their bytes.
-    void ReceiveBytes(const QByteArray& bytes);
+    // A reply that would grow past ReplyByteLimit is dropped whole.
+    void ReceiveBytes(const QByteArray& received);
     // A reply is complete (ELM prompt, mOByDic completion, debug send). An
     // injected text replaces the buffer first.
     void CompleteReply(const QByteArray* injected = nullptr);
@@ -89,14 +98,16 @@ public:
     void ProcessReply(QByteArray data, ReplyToken token);
 
     // The link's own steps, which the window's handlers call.
-    // "Connecter", before the port opens: the family chosen, a fresh buffer,
-    // the sequence back at its start.
-    void BeginConnection(bool elm);
-    // The port has been closed ("Déconnecter"): offline, nothing pending.
+    // "Connecter": first a fresh buffer and the family chosen, then, once the
+    // baud rate, the events and the panel are set, the sequence back at its
+    // start (before the port opens).
+    void SelectInterface(bool elm);
+    void BeginConnection();
+    // The port has been closed ("Déconnecter"): what runs on the link stops,
+    // each as its own "stop" does (the samples stay); offline, nothing pending.
     void Disconnected();
     // The port vanished under the link (device unplugged, line hung up); the
-    // transport has closed it. Stops what runs on the link as its own "stop"
-    // does, goes offline and tells the user once.
+    // transport has closed it. As Disconnected, then tells the user once.
     void InterfaceLost(const QString& port, const QString& reason);
     // "Visualiser régime", once the gear's speed has been read (none: kept as it was).
     void StartEngineSpeedView(std::optional<float> gearSpeedPer1000);
@@ -107,6 +118,9 @@ public:
     // Dashboard polling on or off; off also ends a boost graph feed or a
     // pending pressure reading.
     void SetPolling(bool on);
+    // The dashboard step decoded this item from the reply being handled
+    // (LastDecodedPid; each reply starts with none).
+    void DashboardItemDecoded(int item);
     // "Auto": one atmospheric pressure reading. "Afficher": the boost graph
     // takes the pressure and engine-speed answers.
     void RequestAtmosphericPressure();
@@ -137,10 +151,21 @@ public:
     void AtmosphericPressureStep(const QByteArray& data);
 
 private:
+    LinkData& d;
+
     void Status(const QString& line);
     void Data(const QString& line);
     void Write(const QByteArray& bytes);
     void Timer(LinkTimer timer, bool on);
     static bool Ask(const std::function<bool()>& option) { return option && option(); }
     void RecordSample(int rpm);
+    // The stream and recording, the dashboard with its live mode and boost
+    // feed, and the gear capture, each stopped as its own control does.
+    void StopLinkActivities();
+    // An empty buffer, and no runaway reply being dropped.
+    void ForgetReply();
+    // The reply ran past its bound: dropped, traced once, counted.
+    void DropRunawayReply();
+    // Counts an unexpected reply; past the limit the interface is reset.
+    void CountUnexpectedReply();
 };

@@ -7,7 +7,7 @@
 
 void TForm1::SendCommand(const QByteArray& command) { Link.SendCommand(command); }
 
-void TForm1::ComPort1RxChar(QObject*, int Count) { Link.ReceiveBytes(Transport->Read(Count)); }
+void TForm1::ComPort1RxChar(QObject*, int Count) { Links.ReadReceived(Count); }
 
 void TForm1::ComPort1RxFlag(QObject* Sender)
 {
@@ -17,15 +17,14 @@ void TForm1::ComPort1RxFlag(QObject* Sender)
         Link.CompleteReply(&injected);
         return;
     }
-    Link.CompleteReply();
+    Links.PromptReceived();
 }
 
 void TForm1::ClassifyReply(const QByteArray& reply) { Link.ClassifyReply(reply); }
 
 void TForm1::btCmdClick(QObject*)
 {
-    const bool open = ComPortLink->IsOpen() || AltPortLink->IsOpen();
-    if (!open) return;
+    if (!Links.AnyPortOpen()) return;
     // Terminated for both families: the mOByDic request drops the last
     // character, as it does for every other command. An empty mOByDic command
     // goes as it is, so that it is refused after its trace line, with nothing

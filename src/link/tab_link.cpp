@@ -9,24 +9,19 @@
 #include "platform/services.h"
 #include "vehicle/bvget.h"
 
-void AltPortRxCharCallback(QObject* Sender, int Count)
+void TForm1::AltPortRxCharCallback(QObject*, int Count)
 {
-    if (Form1) Form1->ComPort1RxChar(Sender, Count);
+    if (Form1) Form1->Links.ReadReceived(Count);
 }
 
-void AltPortRxFlagCallback(QObject* Sender)
+void TForm1::AltPortRxFlagCallback(QObject*)
 {
-    if (Form1) Form1->ComPort1RxFlag(Sender);
+    if (Form1) Form1->Links.PromptReceived();
 }
 
-void AltPortOpenedCallback(QObject* Sender)
+void TForm1::AltPortOpenedCallback(QObject*)
 {
-    if (Form1) Form1->ComPort1AfterOpen(Sender);
-}
-
-void AltPortLostCallback(QObject*, const QString& reason)
-{
-    if (Form1 && AltPort) Form1->InterfaceLost(AltPort->Path, reason);
+    if (Form1) Form1->Link.InterfaceReset();
 }
 
 void TForm1::BuildAcquisitionTab()
@@ -76,23 +71,11 @@ void TForm1::BuildAcquisitionTab()
     btCmd = vcl::MakeButton(GroupBox13, "btCmd", QStringLiteral("Envoi manuel de commande"), 5, 44, 220, 24);
     btCmd->setEnabled(false);
 
-    ComPort1 = new TComPort(this, "ComPort1");
-    ComPort1->Port = QStringLiteral("COM1");
-    ComPort1->BaudRate = 38400;
-    ComPort1->Events = AllComEvents;
-    ComPort1->EventChar = '>';
-    ComPort1->OnAfterOpen = [this](QObject* s) { ComPort1AfterOpen(s); };
+    // The port's own lines in the status trace; its bytes, its opening and its
+    // loss go to the link manager.
     ComPort1->OnAfterClose = [this](QObject* s) { ComPort1AfterClose(s); };
-    ComPort1->OnRxChar = [this](QObject* s, int n) { ComPort1RxChar(s, n); };
-    ComPort1->OnRxFlag = [this](QObject* s) { ComPort1RxFlag(s); };
     ComPort1->OnError = [this](QObject* s, unsigned e) { ComPort1Error(s, e); };
-    ComPort1->OnDeviceLost = [this](QObject*, const QString& reason) {
-        InterfaceLost(SerialDevicePath(ComPort1->Port), reason);
-    };
-    ComPortLink = std::make_unique<ComPortTransport>(ComPort1);
-    AltPortLink = std::make_unique<AltPortTransport>(AltPortRxCharCallback, AltPortRxFlagCallback, AltPortOpenedCallback,
-                                                     AltPortLostCallback);
-    Transport = ComPortLink.get();
+    Links.ResetUsable = [this](bool usable) { btReset->setEnabled(usable); };
 
     QObject::connect(cbIf, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { cbIfChange(cbIf); });
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
@@ -148,8 +131,8 @@ void TForm1::ConnectLinkTimers()
 
 void TForm1::ConnectLinkEngine()
 {
+    // The writes to the port are the link manager's.
     LinkCallbacks& on = Link.On;
-    on.Write = [this](const QByteArray& bytes) { WriteToPort(bytes); };
     on.StatusLine = [this](const QString& line) { StatusTrace(line); };
     on.DataLine = [this](const QString& line) { DataTrace(line); };
     on.TrimTraces = [this] {
@@ -185,6 +168,9 @@ void TForm1::ConnectLinkEngine()
     on.AtmosphericPressure = [this](int mbar) { edGPatm->setText(vcl::IntToStr(mbar)); };
     on.DashboardStep = [this](const QByteArray& data, ReplyToken token) { HandleDashboardReply(data, token); };
     on.StopDiagnostics = [this] { StopDiagnostics(); };
+    on.GearCaptureStopped = [] {
+        if (Form2) Form2->CaptureStopped();
+    };
     on.InterfaceLost = [](const QString& message) {
         vcl::Dialogs().ShowMessage(message, vcl::ApplicationTitle(), vcl::MsgKind::Error);
     };
@@ -192,47 +178,23 @@ void TForm1::ConnectLinkEngine()
 
 void TForm1::Button1Click(QObject*)
 {
-    // The one place that asks which transport to use: every write and read
-    // of the link goes through it until the next "Connecter".
-    Transport = cbAltCom->isChecked() ? AltPortLink.get() : ComPortLink.get();
-    const bool elm = cbIf->currentIndex() != 2;
-    Link.BeginConnection(elm);
-    const int baud = rb38400->isChecked() ? 38400 : 9600;
-    ComPort1->BaudRate = baud;
-    if (AltPort) AltPort->Dcb->BaudRate = baud;
-    if (elm) {
-        ComPort1->Events = AllComEvents;
-        if (AltPort) AltPort->EventCharEnabled = true;
-    } else {
-        if (AltPort) AltPort->EventCharEnabled = false;
-        ComPort1->Events = AllComEvents & ~evRxFlag;
-        if (!CheckBox1->isChecked())
+    ConnectionChoice choice;
+    choice.AlternativePort = cbAltCom->isChecked();
+    choice.Elm = cbIf->currentIndex() != 2;
+    choice.BaudRate = rb38400->isChecked() ? 38400 : 9600;
+    choice.PortName = ComComboBox1->currentText();
+    // The box and the panel come before the sequence goes back to its start:
+    // a reply that comes while the box is open is still handled as the link
+    // stood. The alternative port returns from here only once it is closed.
+    Links.Connect(choice, [this, elm = choice.Elm] {
+        if (!elm && !CheckBox1->isChecked())
             vcl::ShowMessage(QStringLiteral("Veuillez connecter l'interface, contact mis, et attendre que la LED "
                                             "\"connection\" s'allume, puis cliquer sur OK."));
-    }
-    StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
-    // The alternate port returns from here only once it has been closed.
-    Transport->Connect(ComComboBox1->currentText(), [this](bool usable) { btReset->setEnabled(usable); });
+        StatusBar->SetPanelText(1, QStringLiteral("Connexion OBD"));
+    });
 }
 
-void TForm1::Button8Click(QObject* Sender)
-{
-    // Closing the window must end the alternate read loop whatever the box
-    // shows now, or the program would go on running without a window.
-    if (!Sender && AltPort && AltPort->IsOpen) AltPort->Close();
-    if (!Transport) return;
-    Transport->Disconnect();
-    btReset->setEnabled(false);
-    // A closed port is no link: the status must not claim one.
-    if (!Transport->IsOpen()) Link.Disconnected();
-}
-
-void TForm1::InterfaceLost(const QString& port, const QString& reason)
-{
-    // The port is closed, as after "Déconnecter": nothing to reset.
-    btReset->setEnabled(false);
-    Link.InterfaceLost(port, reason);
-}
+void TForm1::Button8Click(QObject* Sender) { Links.Disconnect(Sender == nullptr); }
 
 void TForm1::cbIfChange(QObject*)
 {
@@ -263,8 +225,6 @@ void TForm1::cbSyncMethChange(QObject*)
     const int size = vcl::StrToInt(edBufSize->text());
     ComPort1->SetBufferSizes(size, size);
 }
-
-void TForm1::WriteToPort(const QByteArray& bytes) { Transport->Write(bytes); }
 
 void TForm1::StatusTrace(const QString& line)
 {

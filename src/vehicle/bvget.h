@@ -48,6 +48,9 @@ public:
     // One reply of the gear capture: a speed and an engine speed from
     // consecutive replies fill the row of the selected gear.
     void CaptureReading(const QByteArray& reply);
+    // The capture was stopped with the link (port closed or lost): a reading
+    // taken before never pairs with one taken after.
+    void CaptureStopped() { pairing_.Reset(); }
 
     // Gear 1..6 of the capture column, 0 when none is selected.
     int SelectedGear() const;

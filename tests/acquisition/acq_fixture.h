@@ -23,18 +23,18 @@ protected:
     {
         InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
-        NoTransmit = true;
-        InterfaceIsElm = true;
+        form->LinkRecord.NoTransmit = true;
+        form->LinkRecord.InterfaceIsElm = true;
     }
     void TearDown() override { form.reset(); }
 
     // Online, not connecting, view requested: a streaming pass.
     void Stream()
     {
-        ObdOnline = true;
-        Connecting = false;
-        RpmViewOn = true;
-        DiagPollingOn = false;
+        form->LinkRecord.ObdOnline = true;
+        form->LinkRecord.Connecting = false;
+        form->LinkRecord.RpmViewOn = true;
+        form->LinkRecord.DiagPollingOn = false;
     }
     QStringList Status() const { return form->Memo5->Lines(); }
     // Commands the data trace shows as sent, in order.

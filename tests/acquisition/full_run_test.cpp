@@ -68,24 +68,24 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     form->edRstop->setText(QStringLiteral("3500"));
     armedAt = sim->Seconds();
     form->btWrpm->click();
-    EXPECT_FLOAT_EQ(RunGearSpeedPer1000, 31.5f);
-    ASSERT_TRUE(WaitUntil([] { return !RpmViewOn; }));
-    EXPECT_FALSE(Acquiring);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunGearSpeedPer1000, 31.5f);
+    ASSERT_TRUE(WaitUntil([this] { return !form->LinkRecord.RpmViewOn; }));
+    EXPECT_FALSE(form->LinkRecord.Acquiring);
     EXPECT_TRUE(form->btRrpm->isEnabled());
 
     // The run lies between the thresholds, in time order, from 0 s: the
     // first reply above 1500 rpm is the 21st (1530 rpm), the last below
     // 3500 rpm the 86th (3480 rpm), one sample every 10 ms.
-    ASSERT_EQ(RunSampleCount, 66);
-    EXPECT_EQ(RunSamples[0].Time, 0.0f);
-    for (int i = 0; i < RunSampleCount; ++i) {
-        EXPECT_EQ(RunSamples[i].Rpm, 1530.0f + 30.0f * static_cast<float>(i)) << i;
-        EXPECT_FLOAT_EQ(RunSamples[i].Time, static_cast<float>(i / 100.0)) << i;
-        EXPECT_GT(RunSamples[i].Rpm, 1500.0f) << i;
-        EXPECT_LE(RunSamples[i].Rpm, 3500.0f) << i;
+    ASSERT_EQ(form->LinkRecord.RunSampleCount, 66);
+    EXPECT_EQ(form->LinkRecord.RunSamples[0].Time, 0.0f);
+    for (int i = 0; i < form->LinkRecord.RunSampleCount; ++i) {
+        EXPECT_EQ(form->LinkRecord.RunSamples[i].Rpm, 1530.0f + 30.0f * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[i].Time, static_cast<float>(i / 100.0)) << i;
+        EXPECT_GT(form->LinkRecord.RunSamples[i].Rpm, 1500.0f) << i;
+        EXPECT_LE(form->LinkRecord.RunSamples[i].Rpm, 3500.0f) << i;
         if (i > 0) {
-            EXPECT_GE(RunSamples[i].Time, RunSamples[i - 1].Time) << i;
-            EXPECT_GE(RunSamples[i].Rpm, RunSamples[i - 1].Rpm) << i;
+            EXPECT_GE(form->LinkRecord.RunSamples[i].Time, form->LinkRecord.RunSamples[i - 1].Time) << i;
+            EXPECT_GE(form->LinkRecord.RunSamples[i].Rpm, form->LinkRecord.RunSamples[i - 1].Rpm) << i;
         }
     }
     const int waiting = status.lastIndexOf(QStringLiteral("Acquisition en attente"));
@@ -96,7 +96,7 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     EXPECT_LT(started, stopped);
 
     // Drag across the view; the drawing's time axis gives the pixel mapping.
-    const int span = static_cast<int>(RunSamples[RunSampleCount - 1].Time + 1.0L);
+    const int span = static_cast<int>(form->LinkRecord.RunSamples[form->LinkRecord.RunSampleCount - 1].Time + 1.0L);
     const float pxPerSecond = static_cast<float>(369.0L / span);
     const int from = 30 + static_cast<int>(0.1f * pxPerSecond);
     const int to = 30 + static_cast<int>(0.45f * pxPerSecond);
@@ -116,8 +116,8 @@ TEST_F(FullRun, RecordedWindowIsExportedLineByLine)
     const QList<QByteArray> lines = bytes.left(bytes.size() - 2).split('\n');
 
     int k = 0;
-    for (int i = 0; i < RunSampleCount; ++i) {
-        const RunSample& r = RunSamples[i];
+    for (int i = 0; i < form->LinkRecord.RunSampleCount; ++i) {
+        const RunSample& r = form->LinkRecord.RunSamples[i];
         if (r.Time < selStart || r.Time > selEnd) continue;
         ASSERT_LT(k, lines.size());
         const QByteArray expected = vcl::FloatToStr(static_cast<double>(r.Time) - selStart).toLatin1() + ";" +

@@ -31,8 +31,8 @@ TEST_P(TraceMemoLength, EmptiedWholeOnlyAboveThreeHundredLines)
     memo->Clear();
     for (int i = 0; i < c.lines; ++i) memo->Add(QStringLiteral("keep %1").arg(i));
     const QString otherTitle = other->Lines().first();
-    ObdOnline = true;
-    Connecting = false;
+    form->LinkRecord.ObdOnline = true;
+    form->LinkRecord.Connecting = false;
     form->ProcessReply("nodata", ReplyToken::NoData);
     const QStringList after = memo->Lines();
     EXPECT_EQ(after.contains(QStringLiteral("keep 0")), !c.emptied);
@@ -52,9 +52,9 @@ TEST_F(ReplyPassWindow, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmissi
     ASSERT_TRUE(sim.Start());
     sim.SetSilent(true);
     form->cbIf->setCurrentIndex(2);
-    InterfaceIsElm = false;
+    form->LinkRecord.InterfaceIsElm = false;
     form->cbAltCom->setChecked(false);
-    NoTransmit = true;
+    form->LinkRecord.NoTransmit = true;
     form->ComPort1->Port = sim.SlavePath();
     form->ComPort1->Open();
     auto waitFor = [&](int bytes) {
@@ -67,20 +67,20 @@ TEST_F(ReplyPassWindow, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmissi
     };
     waitFor(1);  // whatever opening the port writes
     // Online from here on: the link step takes the acknowledgement quietly.
-    Connecting = false;
-    ObdOnline = true;
+    form->LinkRecord.Connecting = false;
+    form->LinkRecord.ObdOnline = true;
     const int before = sim.Received().size();
     form->SendCommand("010c\r");  // held back: only traced
-    MobyPendingCommand = "010c";
-    MobyCommandPending = true;
-    MobyAwaitingAck = true;
+    form->LinkRecord.MobyPendingCommand = "010c";
+    form->LinkRecord.MobyCommandPending = true;
+    form->LinkRecord.MobyAwaitingAck = true;
     const int dataLines = form->meData->LineCount();
     form->ProcessReply(QByteArray(1, '\x06'), ReplyToken::MobyAck);
     waitFor(before + 2);
     EXPECT_EQ(sim.Received().mid(before), QByteArray("\x01\x0c", 2));
-    EXPECT_FALSE(MobyAwaitingAck);
-    EXPECT_FALSE(MobyCommandPending);
-    EXPECT_TRUE(MobyAwaitingData);
+    EXPECT_FALSE(form->LinkRecord.MobyAwaitingAck);
+    EXPECT_FALSE(form->LinkRecord.MobyCommandPending);
+    EXPECT_TRUE(form->LinkRecord.MobyAwaitingData);
     // The two bytes are not traced.
     EXPECT_EQ(form->meData->LineCount(), dataLines) << form->meData->Lines().join(QLatin1Char('|')).toStdString();
     // An acknowledgement with nothing pending writes nothing.

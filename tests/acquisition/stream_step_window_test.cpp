@@ -41,20 +41,20 @@ TEST_F(StreamWindow, ThresholdEditsAreReadWhenTestedAndABadNumberRaises)
 {
     Stream();
     form->edRstart->setText(QStringLiteral("1726"));
-    AcquisitionArmed = true;
+    form->LinkRecord.AcquisitionArmed = true;
     Step("410c1af8");
-    EXPECT_FALSE(Acquiring);
+    EXPECT_FALSE(form->LinkRecord.Acquiring);
     Step("410c1afc");
-    EXPECT_TRUE(Acquiring);
+    EXPECT_TRUE(form->LinkRecord.Acquiring);
     form->edRstop->setText(QStringLiteral("2000,5"));
     EXPECT_DOUBLE_EQ(static_cast<double>(form->Link.On.StopThreshold()), 2000.5);
     form->edRstop->setText(QStringLiteral("abc"));
     EXPECT_THROW(Step("410c1af8"), vcl::EConvertError);
-    Acquiring = false;
-    AcquisitionArmed = true;
+    form->LinkRecord.Acquiring = false;
+    form->LinkRecord.AcquisitionArmed = true;
     form->edRstart->setText(QStringLiteral("x"));
     EXPECT_THROW(Step("410c1af8"), vcl::EConvertError);
-    EXPECT_EQ(RunSampleCount, 1);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 1);
 }
 
 struct GaugeCase {
@@ -102,17 +102,17 @@ TEST_F(StreamWindow, StopThresholdRunsStopperThenDrawsAndTheNextRequestRestartsT
 {
     Stream();
     form->edRstop->setText(QStringLiteral("3000"));
-    Acquiring = true;
-    RunSamples[0] = {0.0f, 3000};
-    RunSamples[1] = {1.0f, 3000};
-    RunSampleCount = 2;
+    form->LinkRecord.Acquiring = true;
+    form->LinkRecord.RunSamples[0] = {0.0f, 3000};
+    form->LinkRecord.RunSamples[1] = {1.0f, 3000};
+    form->LinkRecord.RunSampleCount = 2;
     form->img1->Picture().fill(Qt::blue);
     Step("410c2ee4");  // 3001
-    EXPECT_FALSE(Acquiring);
-    EXPECT_FALSE(RpmViewOn);
-    EXPECT_FALSE(AcquisitionArmed);
+    EXPECT_FALSE(form->LinkRecord.Acquiring);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn);
+    EXPECT_FALSE(form->LinkRecord.AcquisitionArmed);
     EXPECT_TRUE(form->btRrpm->isEnabled());
-    EXPECT_EQ(RunSampleCount, 2);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 2);
     EXPECT_EQ(Status().last(), QStringLiteral("Arrêt d'acquisition"));
     // The run is drawn after "Stopper".
     EXPECT_EQ(form->img1->Picture().pixelColor(398, 0), QColor(Qt::white));
@@ -124,12 +124,12 @@ TEST_F(StreamWindow, StopThresholdRunsStopperThenDrawsAndTheNextRequestRestartsT
 TEST_F(StreamWindow, FullBufferRunsStopperBeforeItsOwnLine)
 {
     Stream();
-    Acquiring = true;
-    RunSampleCount = RunSampleCapacity - 1;
+    form->LinkRecord.Acquiring = true;
+    form->LinkRecord.RunSampleCount = RunSampleCapacity - 1;
     Step("410c1af8");
-    EXPECT_EQ(RunSampleCount, RunSampleCapacity);
-    EXPECT_FALSE(Acquiring);
-    EXPECT_FALSE(RpmViewOn);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, RunSampleCapacity);
+    EXPECT_FALSE(form->LinkRecord.Acquiring);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn);
     const QStringList s = Status();
     ASSERT_GE(s.size(), 2);
     EXPECT_EQ(s[s.size() - 2], QStringLiteral("Arrêt d'acquisition"));
@@ -141,10 +141,10 @@ TEST_F(StreamWindow, FullBufferRunsStopperBeforeItsOwnLine)
 TEST_F(StreamWindow, LiveViewDrawsHeldSamplesBeforeAddingTheNewOne)
 {
     Stream();
-    Acquiring = true;
-    RunSamples[0] = {0.0f, 3000};
-    RunSamples[1] = {1.0f, 3000};
-    RunSampleCount = 2;
+    form->LinkRecord.Acquiring = true;
+    form->LinkRecord.RunSamples[0] = {0.0f, 3000};
+    form->LinkRecord.RunSamples[1] = {1.0f, 3000};
+    form->LinkRecord.RunSampleCount = 2;
     form->img1->Picture().fill(Qt::blue);
     Step("410c1af8");
     // span 2 (last 1.0), xScale 184.5; 3000 rpm at y = 93.

@@ -31,9 +31,9 @@ protected:
     // A run of ten seconds: span 10, 36.9 pixels per second.
     void TenSecondRun()
     {
-        RunSampleCount = 0;
-        for (int i = 0; i < 40; ++i) RunSamples[RunSampleCount++] = {i * 0.25f, 1000.0f + 100 * i};
-        RunSamples[RunSampleCount++] = {9.7f, 5000.0f};
+        form->LinkRecord.RunSampleCount = 0;
+        for (int i = 0; i < 40; ++i) form->LinkRecord.RunSamples[form->LinkRecord.RunSampleCount++] = {i * 0.25f, 1000.0f + 100 * i};
+        form->LinkRecord.RunSamples[form->LinkRecord.RunSampleCount++] = {9.7f, 5000.0f};
     }
 };
 
@@ -72,16 +72,16 @@ TEST_F(View, ViewTakesTheGearSpeedAndAsksOnlyWhenOnline)
     form->btExp->setEnabled(true);
     form->bvSelec->setVisible(true);
     form->btRrpmClick(nullptr);
-    EXPECT_FLOAT_EQ(RunGearSpeedPer1000, 32.5f);
-    EXPECT_TRUE(RpmViewOn);
-    EXPECT_EQ(LinkState, LinkStep::ResetWait);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunGearSpeedPer1000, 32.5f);
+    EXPECT_TRUE(form->LinkRecord.RpmViewOn);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::ResetWait);
     EXPECT_EQ(Status().last(), QStringLiteral("Visualisation régime"));
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_TRUE(form->toTimer->Enabled());
     EXPECT_FALSE(form->btExp->isEnabled());
     EXPECT_TRUE(form->bvSelec->isHidden());
 
-    ObdOnline = true;
+    form->LinkRecord.ObdOnline = true;
     form->cbUseSpd->setChecked(true);
     form->btRrpmClick(nullptr);
     // The first request is the engine speed, even with the road speed chosen.
@@ -94,52 +94,52 @@ TEST_F(View, BadGearSpeedStopsTheViewBeforeItStarts)
     form->edRv2->setText(QStringLiteral("abc"));
     EXPECT_THROW(form->btWrpmClick(nullptr), vcl::EConvertError);
     // Already armed with an empty buffer, but the view is off and the button stays.
-    EXPECT_TRUE(AcquisitionArmed);
-    EXPECT_EQ(RunSampleCount, 0);
-    EXPECT_FALSE(RpmViewOn);
+    EXPECT_TRUE(form->LinkRecord.AcquisitionArmed);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 0);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn);
     EXPECT_FALSE(form->toTimer->Enabled());
 }
 
 TEST_F(View, ArmingRestartsTheBufferAndStartsTheViewOnce)
 {
     form->edRv3->setText(QStringLiteral("30"));
-    RunSampleCount = 55;
+    form->LinkRecord.RunSampleCount = 55;
     form->btRrpm->setEnabled(true);
     form->btWrpmClick(nullptr);
-    EXPECT_EQ(RunSampleCount, 0);
-    EXPECT_TRUE(AcquisitionArmed);
-    EXPECT_TRUE(RpmViewOn);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 0);
+    EXPECT_TRUE(form->LinkRecord.AcquisitionArmed);
+    EXPECT_TRUE(form->LinkRecord.RpmViewOn);
     EXPECT_FALSE(form->btRrpm->isEnabled());
     EXPECT_EQ(Status().mid(Status().size() - 2),
               (QStringList{QStringLiteral("Acquisition en attente"), QStringLiteral("Visualisation régime")}));
     // Pressed again while viewing: armed again, the view does not restart.
     form->btExp->setEnabled(true);
-    RunSampleCount = 7;
+    form->LinkRecord.RunSampleCount = 7;
     form->btWrpmClick(nullptr);
-    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 0);
     EXPECT_EQ(Status().last(), QStringLiteral("Acquisition en attente"));
     EXPECT_TRUE(form->btExp->isEnabled());
 }
 
 TEST_F(View, StopClearsFlagsEnablesViewAndDrawsOnlyARunningRecording)
 {
-    RunSamples[0] = {0.0f, 3000};
-    RunSamples[1] = {1.0f, 3000};
-    RunSampleCount = 2;
-    RpmViewOn = AcquisitionArmed = true;
+    form->LinkRecord.RunSamples[0] = {0.0f, 3000};
+    form->LinkRecord.RunSamples[1] = {1.0f, 3000};
+    form->LinkRecord.RunSampleCount = 2;
+    form->LinkRecord.RpmViewOn = form->LinkRecord.AcquisitionArmed = true;
     form->toTimer->SetEnabled(true);
     form->img1->Picture().fill(Qt::blue);
     form->btSrpmClick(nullptr);
-    EXPECT_FALSE(RpmViewOn);
-    EXPECT_FALSE(AcquisitionArmed);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn);
+    EXPECT_FALSE(form->LinkRecord.AcquisitionArmed);
     EXPECT_TRUE(form->btRrpm->isEnabled());  // also offline
     EXPECT_FALSE(form->toTimer->Enabled());
     EXPECT_EQ(Status().last(), QStringLiteral("Arrêt d'acquisition"));
     EXPECT_EQ(form->img1->Picture().pixelColor(398, 0), QColor(Qt::blue));
 
-    Acquiring = true;
+    form->LinkRecord.Acquiring = true;
     form->btSrpmClick(nullptr);
-    EXPECT_FALSE(Acquiring);
+    EXPECT_FALSE(form->LinkRecord.Acquiring);
     EXPECT_EQ(form->img1->Picture().pixelColor(398, 0), QColor(Qt::white));
     EXPECT_EQ(form->img1->Picture().pixelColor(100, 93), QColor(Qt::red));
 }
@@ -168,7 +168,7 @@ TEST_F(View, DragSelectsAWindowInTheDrawingsTimeBase)
 
 TEST_F(View, EmptyRunMapsWithOneSecondAndReversedDragKeepsTheBand)
 {
-    RunSampleCount = 0;
+    form->LinkRecord.RunSampleCount = 0;
     Mouse(QEvent::MouseButtonPress, 214);
     Mouse(QEvent::MouseMove, 250);
     Mouse(QEvent::MouseButtonRelease, 30);
@@ -190,11 +190,11 @@ protected:
 
 TEST_F(Export, WritesTheWindowRelativeToItsStart)
 {
-    RunSamples[0] = {0.25f, 1000};
-    RunSamples[1] = {0.5f, 2000};
-    RunSamples[2] = {1.75f, 3250};
-    RunSamples[3] = {2.0f, 3500};
-    RunSampleCount = 4;
+    form->LinkRecord.RunSamples[0] = {0.25f, 1000};
+    form->LinkRecord.RunSamples[1] = {0.5f, 2000};
+    form->LinkRecord.RunSamples[2] = {1.75f, 3250};
+    form->LinkRecord.RunSamples[3] = {2.0f, 3500};
+    form->LinkRecord.RunSampleCount = 4;
     Select(0.5f, 1.75f);
     dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("run.txt")));
     form->btExpClick(nullptr);
@@ -212,8 +212,8 @@ TEST_F(Export, WritesTheWindowRelativeToItsStart)
 
 TEST_F(Export, ExistingFileIsReplaced)
 {
-    RunSamples[0] = {1.0f, 1000};
-    RunSampleCount = 1;
+    form->LinkRecord.RunSamples[0] = {1.0f, 1000};
+    form->LinkRecord.RunSampleCount = 1;
     folder.Write(QStringLiteral("old.txt"), "previous content that is longer\r\n");
     Select(0.5f, 1.5f);
     dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("old.txt")));
@@ -225,7 +225,7 @@ TEST_F(Export, ExistingFileIsReplaced)
 // run kept under any name stays as it was.
 TEST_F(Export, AWindowWithoutSamplesSaysSoAndWritesNothing)
 {
-    RunSamples[0] = {1.0f, 1000};
+    form->LinkRecord.RunSamples[0] = {1.0f, 1000};
     const struct {
         const char* name;
         int count;
@@ -235,7 +235,7 @@ TEST_F(Export, AWindowWithoutSamplesSaysSoAndWritesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
-        RunSampleCount = c.count;
+        form->LinkRecord.RunSampleCount = c.count;
         Select(c.from, c.to);
         const int lines = form->Memo5->LineCount();
         dialogs.saveAnswers = {folder.Path(QStringLiteral("old.txt"))};
@@ -257,8 +257,8 @@ TEST_P(ExportOnto, IsRefusedAndLeftAsItWas)
     const QString path = folder.Path(QStringLiteral("run.txt"));
     if (!GetParam().make(path)) GTEST_SKIP() << "cannot be made here";
     const NodeIdentity before = NodeOf(path);
-    RunSamples[0] = {1.0f, 1000};
-    RunSampleCount = 1;
+    form->LinkRecord.RunSamples[0] = {1.0f, 1000};
+    form->LinkRecord.RunSampleCount = 1;
     Select(0.0f, 5.0f);
     FifoGuard guard(path);
     dialogs.saveAnswers.push_back(path);
@@ -276,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ExportOnto, ::testing::ValuesIn(SpecialFileKinds
 
 TEST_F(Export, CancelDoesNothing)
 {
-    RunSamples[0] = {1.0f, 1000};
-    RunSampleCount = 1;
+    form->LinkRecord.RunSamples[0] = {1.0f, 1000};
+    form->LinkRecord.RunSampleCount = 1;
     Select(0.0f, 5.0f);
     const int lines = form->Memo5->LineCount();
     form->btExpClick(nullptr);
@@ -288,8 +288,8 @@ TEST_F(Export, CancelDoesNothing)
 
 TEST_F(Export, FailureIsShownAndLeavesNoFile)
 {
-    RunSamples[0] = {1.0f, 1000};
-    RunSampleCount = 1;
+    form->LinkRecord.RunSamples[0] = {1.0f, 1000};
+    form->LinkRecord.RunSampleCount = 1;
     Select(0.0f, 5.0f);
     const QString path = folder.Path(QStringLiteral("missing/run.txt"));
     dialogs.saveAnswers.push_back(path);
@@ -304,8 +304,8 @@ TEST_F(Export, FailureIsShownAndLeavesNoFile)
 // replaced through its link, and the message says why the export failed.
 TEST_F(Export, AProtectedOrLinkedRunFileIsTreatedAsTheUsersOwn)
 {
-    RunSamples[0] = {1.0f, 1000};
-    RunSampleCount = 1;
+    form->LinkRecord.RunSamples[0] = {1.0f, 1000};
+    form->LinkRecord.RunSampleCount = 1;
     Select(0.0f, 5.0f);
     const QString kept = folder.Path(QStringLiteral("gardé.txt"));
     folder.Write(QStringLiteral("gardé.txt"), "ancien\r\n");
@@ -329,8 +329,8 @@ TEST_F(Export, AProtectedOrLinkedRunFileIsTreatedAsTheUsersOwn)
 
 TEST_F(Export, LargestRunIsWrittenWhole)
 {
-    for (int i = 0; i < RunSampleCapacity; ++i) RunSamples[i] = {i * 0.004f, 2000.0f + i % 500};
-    RunSampleCount = RunSampleCapacity;
+    for (int i = 0; i < RunSampleCapacity; ++i) form->LinkRecord.RunSamples[i] = {i * 0.004f, 2000.0f + i % 500};
+    form->LinkRecord.RunSampleCount = RunSampleCapacity;
     Select(0.0f, 100.0f);
     dialogs.saveAnswers.push_back(folder.Path(QStringLiteral("all.txt")));
     form->btExpClick(nullptr);

@@ -42,7 +42,7 @@ protected:
     void UseElm()
     {
         form->cbIf->setCurrentIndex(1);
-        InterfaceIsElm = true;
+        form->LinkRecord.InterfaceIsElm = true;
     }
     // Starts the sequence and lets Timer1 run until it stops itself.
     void RunSequence()
@@ -83,32 +83,32 @@ TEST_F(DebugTools, DebugStartSuppressesTransmissionAndWaitsForReset)
 {
     form->btReset->setEnabled(false);
     form->Button13Click(nullptr);
-    EXPECT_TRUE(NoTransmit);
+    EXPECT_TRUE(form->LinkRecord.NoTransmit);
     EXPECT_EQ(form->StatusBar->PanelText(1), QStringLiteral("Connexion OBD"));
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, LinkStep::ResetWait);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(form->btReset->isEnabled());
 }
 
 TEST_F(DebugTools, OnlineToggleGoesBothWays)
 {
     form->Button10Click(nullptr);
-    EXPECT_TRUE(ObdOnline);
-    EXPECT_FALSE(Connecting);
+    EXPECT_TRUE(form->LinkRecord.ObdOnline);
+    EXPECT_FALSE(form->LinkRecord.Connecting);
     EXPECT_TRUE(form->btRrpm->isEnabled());
     form->Button10Click(nullptr);
-    EXPECT_FALSE(ObdOnline);
-    EXPECT_TRUE(Connecting);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
     EXPECT_FALSE(form->btRrpm->isEnabled());
 }
 
 TEST_F(DebugTools, BufferDumpAddsTheRawBufferAsOneLine)
 {
     const int before = form->meData->LineCount();
-    ReplyBuffer = "41 0C 1A";
+    form->LinkRecord.ReplyBuffer = "41 0C 1A";
     form->Button12Click(nullptr);
     EXPECT_EQ(form->meData->Lines().last(), QStringLiteral("41 0C 1A"));
-    ReplyBuffer.clear();
+    form->LinkRecord.ReplyBuffer.clear();
     form->Button12Click(nullptr);
     EXPECT_EQ(form->meData->LineCount(), before + 2);
     EXPECT_EQ(form->meData->Lines().last(), QString());
@@ -118,19 +118,19 @@ TEST_F(DebugTools, SequenceRecordsThe39SampleRun)
 {
     UseElm();
     RunSequence();
-    ASSERT_EQ(RunSampleCount, 39);
-    EXPECT_FLOAT_EQ(RunSamples[0].Rpm, 1024.0f);
-    EXPECT_FLOAT_EQ(RunSamples[1].Rpm, 829.0f);
-    EXPECT_FLOAT_EQ(RunSamples[2].Rpm, 1145.0f);
-    EXPECT_FLOAT_EQ(RunSamples[38].Rpm, 4879.0f);
-    for (int n = 2; n <= 39; ++n) EXPECT_FLOAT_EQ(RunSamples[n - 1].Rpm, static_cast<float>(TickRpm(n))) << n;
-    EXPECT_LT(RunSamples[0].Time, 0.01f);  // about 0 on the pass that starts the recording
-    for (int i = 1; i < 39; ++i) EXPECT_GT(RunSamples[i].Time, RunSamples[i - 1].Time);
+    ASSERT_EQ(form->LinkRecord.RunSampleCount, 39);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[0].Rpm, 1024.0f);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[1].Rpm, 829.0f);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[2].Rpm, 1145.0f);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[38].Rpm, 4879.0f);
+    for (int n = 2; n <= 39; ++n) EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[n - 1].Rpm, static_cast<float>(TickRpm(n))) << n;
+    EXPECT_LT(form->LinkRecord.RunSamples[0].Time, 0.01f);  // about 0 on the pass that starts the recording
+    for (int i = 1; i < 39; ++i) EXPECT_GT(form->LinkRecord.RunSamples[i].Time, form->LinkRecord.RunSamples[i - 1].Time);
     EXPECT_EQ(form->SimCounter, 1000000 + 40 * 10000000);
     EXPECT_EQ(form->edDebugSend->text(), QStringLiteral("410C4E38"));
-    EXPECT_FALSE(RpmViewOn);
-    EXPECT_FALSE(Acquiring);
-    EXPECT_TRUE(NoTransmit);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn);
+    EXPECT_FALSE(form->LinkRecord.Acquiring);
+    EXPECT_TRUE(form->LinkRecord.NoTransmit);
 
     // The trace tells the story in order.
     const QStringList s = Status();
@@ -157,20 +157,20 @@ TEST_F(DebugTools, SecondSequenceStartsFromTheTextTheFirstLeft)
     RunSequence();
     form->Button10Click(nullptr);  // back offline, so that the toggle brings it online again
     RunSequence();
-    ASSERT_EQ(RunSampleCount, 39);
-    EXPECT_FLOAT_EQ(RunSamples[0].Rpm, 5006.0f);
-    EXPECT_FLOAT_EQ(RunSamples[38].Rpm, 4879.0f);
+    ASSERT_EQ(form->LinkRecord.RunSampleCount, 39);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[0].Rpm, 5006.0f);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[38].Rpm, 4879.0f);
 }
 
 TEST_F(DebugTools, SequenceStartedOnlineFeedsTheConnectionSequence)
 {
     UseElm();
     RunSequence();
-    ASSERT_TRUE(ObdOnline);
+    ASSERT_TRUE(form->LinkRecord.ObdOnline);
     RunSequence();
-    EXPECT_FALSE(ObdOnline);
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 0);
     EXPECT_FALSE(form->btWrpm->isEnabled());
     EXPECT_TRUE(form->meData->Lines().join(QLatin1Char('\n')).contains(QStringLiteral("Réponse non attendue : ")));
 }
@@ -181,9 +181,9 @@ TEST_F(DebugTools, StopThresholdEndsTheRunWhileTheTimerRunsOn)
     form->edRstart->setText(QStringLiteral("2000"));
     form->edRstop->setText(QStringLiteral("4000"));
     RunSequence();
-    ASSERT_GT(RunSampleCount, 0);
-    EXPECT_GT(RunSamples[0].Rpm, 2000.0f);
-    for (int i = 0; i < RunSampleCount; ++i) EXPECT_LE(RunSamples[i].Rpm, 4000.0f);
+    ASSERT_GT(form->LinkRecord.RunSampleCount, 0);
+    EXPECT_GT(form->LinkRecord.RunSamples[0].Rpm, 2000.0f);
+    for (int i = 0; i < form->LinkRecord.RunSampleCount; ++i) EXPECT_LE(form->LinkRecord.RunSamples[i].Rpm, 4000.0f);
     // The timer still ran its 40 ticks.
     EXPECT_EQ(form->SimCounter, 1000000 + 40 * 10000000);
     EXPECT_EQ(Status().count(QStringLiteral("Arrêt d'acquisition")), 2);
@@ -192,9 +192,9 @@ TEST_F(DebugTools, StopThresholdEndsTheRunWhileTheTimerRunsOn)
 TEST_F(DebugTools, MobyDicRecordsNothingFromTheUpperCaseText)
 {
     form->cbIf->setCurrentIndex(2);
-    InterfaceIsElm = false;
+    form->LinkRecord.InterfaceIsElm = false;
     RunSequence();
-    EXPECT_EQ(RunSampleCount, 0);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 0);
     EXPECT_EQ(form->edDebugSend->text(), QStringLiteral("410C4E38"));
     // Every tick's text still went through the reply path: traced as received.
     int injected = 0;

@@ -117,16 +117,16 @@ TEST_F(MainWindowTest, InitialUnitState)
     EXPECT_EQ(form->EnglishCaptions, 0);
     EXPECT_FALSE(form->GearCaptureOn);
     EXPECT_FALSE(form->GearCaptureSawSpeed);
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, LinkStep::Idle);
-    EXPECT_FALSE(ObdOnline);
-    EXPECT_EQ(MaxTimeouts, 3);
-    EXPECT_EQ(MaxUnexpectedReplies, 13);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_EQ(form->LinkRecord.MaxTimeouts, 3);
+    EXPECT_EQ(form->LinkRecord.MaxUnexpectedReplies, 13);
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     EXPECT_EQ(form->Dashboard.LastRequestedPid, -1);
     EXPECT_EQ(form->Dashboard.DiagLogHandle, -1);
-    EXPECT_EQ(RunSampleCount, 0);
-    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, 0);
+    EXPECT_TRUE(form->LinkRecord.ReplyBuffer.isEmpty());
 }
 
 // The dashboard, live read-out, run selection and reply simulator state of a

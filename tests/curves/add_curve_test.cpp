@@ -641,8 +641,8 @@ TEST_F(PowerTab, AFullThrottleRunAt100HzKeepsItsCurve)
 
 TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
 {
-    const int n = FullThrottlePull(RunSamples.data(), 2491, HandVehicle(), 30, 4, 8);
-    RunSampleCount = n;
+    const int n = FullThrottlePull(form->LinkRecord.RunSamples.data(), 2491, HandVehicle(), 30, 4, 8);
+    form->LinkRecord.RunSampleCount = n;
     form->Selection.SelectionStart = 0;
     form->Selection.SelectionEnd = 100;
     form->Edit28->setText(folder.Path("jamais.txt"));
@@ -651,8 +651,7 @@ TEST_F(PowerTab, AHandOverLongerThanTheTablesIsThinned)
     ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     const QString told = QString::fromUtf8("Acquisition réduite : 499 lignes gardées sur 2491 (une sur 5)");
     EXPECT_EQ(form->Memo5->LastLine(), told);
-    const QStringList all =
-        RunTextLines(RunFileText(RunSamples.data(), n, form->Selection.SelectionStart, form->Selection.SelectionEnd));
+    const QStringList all = RunTextLines(RunFileText(form->LinkRecord.RunSamples.data(), n, form->Selection.SelectionStart, form->Selection.SelectionEnd));
     ASSERT_EQ(all.size(), 2491);
     QStringList kept;
     for (int i = 0; i < all.size(); i += 5) kept << all[i];
@@ -1152,8 +1151,8 @@ TEST_F(PowerTab, StoredCountsOutsideTheTableAreNoCurve)
 TEST_F(PowerTab, HandOverFromTheAcquisitionView)
 {
     const int n = StandardRun(5);
-    std::copy(run, run + n, RunSamples.begin());
-    RunSampleCount = n;
+    std::copy(run, run + n, form->LinkRecord.RunSamples.begin());
+    form->LinkRecord.RunSampleCount = n;
     form->Selection.SelectionStart = 1.0f;
     form->Selection.SelectionEnd = 6.0f;
     form->Edit28->setText(folder.Path("jamais.txt"));  // the hand-over does not look at it
@@ -1163,8 +1162,7 @@ TEST_F(PowerTab, HandOverFromTheAcquisitionView)
     EXPECT_TRUE(Messages().isEmpty());
     ASSERT_EQ(form->CurveStore.CurveCount(), 1);
     const QStringList expected =
-        RunTextLines(RunFileText(RunSamples.data(), RunSampleCount, form->Selection.SelectionStart,
-                                 form->Selection.SelectionEnd));
+        RunTextLines(RunFileText(form->LinkRecord.RunSamples.data(), form->LinkRecord.RunSampleCount, form->Selection.SelectionStart, form->Selection.SelectionEnd));
     ASSERT_GT(expected.size(), 50);
     EXPECT_EQ(form->Memo1->Lines(), expected.mid(0, expected.size() - 1));
     EXPECT_TRUE(form->CurveStore.CurveAvailable());

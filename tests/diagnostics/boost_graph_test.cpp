@@ -54,8 +54,8 @@ TEST_F(BoostGraph, ShowStartsPollingOfPressureAndEngineSpeed)
     EXPECT_TRUE(graph->isVisible());
     EXPECT_TRUE(form->clbPid->Checked(7));
     EXPECT_TRUE(form->clbPid->Checked(8));
-    EXPECT_TRUE(DiagPollingOn);
-    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
+    EXPECT_TRUE(form->LinkRecord.DiagPollingOn);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::BoostGraph);
     EXPECT_EQ(graph->GraphStartTime, clock.now);
     EXPECT_EQ(Sent(), QStringList{Cmd("010B\r")});
 
@@ -98,7 +98,7 @@ TEST_F(BoostGraph, ShowAgainKeepsOldPointsAndSortsNewOnesAmongThem)
         Elm("41 0C 2E E0 \r\r>");
     }
     form->Button31->click();
-    EXPECT_TRUE(DiagPollingOn);
+    EXPECT_TRUE(form->LinkRecord.DiagPollingOn);
     clock.AdvanceMs(2500);
     Elm("41 0C 0F A0 \r\r>");   // 1000 rpm at 2.5 s
     ASSERT_EQ(Rpm()->Count(), 5);
@@ -117,7 +117,7 @@ TEST_F(BoostGraph, ClearEmptiesBothSeriesAndRestartsTime)
     EXPECT_EQ(Rpm()->Count(), 0);
     EXPECT_EQ(Boost()->Count(), 0);
     EXPECT_EQ(graph->GraphStartTime, clock.now);
-    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::BoostGraph);
     clock.AdvanceMs(250);
     Elm("41 0C 2E E0 \r\r>");
     EXPECT_DOUBLE_EQ(Rpm()->XValue(0), 0.25);
@@ -128,7 +128,7 @@ TEST_F(BoostGraph, StoppingThePollingEndsTheGraphButKeepsTheWindow)
     form->Button31->click();
     Elm("41 0B 64 \r\r>");
     form->btVisDiag->click();
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
     EXPECT_TRUE(graph->isVisible());
     EXPECT_EQ(Boost()->Count(), 1);
     form->btVisDiag->click();
@@ -142,16 +142,16 @@ TEST_F(BoostGraph, AutoReadsTheAtmosphericPressureAndStopsTheGraph)
     form->Button33->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Attention : pour la détermination automatique")));
-    EXPECT_EQ(PressureMode, PressureUse::Atmospheric);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Atmospheric);
     EXPECT_EQ(Sent().last(), Cmd("010b\r"));
     Elm("41 0B 65 \r\r>");
     EXPECT_EQ(form->edGPatm->text(), QStringLiteral("1010"));
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
     EXPECT_EQ(Boost()->Count(), 0);
     // The dashboard goes on; the graph waits for "Afficher".
     Elm("41 0B 64 \r\r>");
     EXPECT_EQ(Boost()->Count(), 0);
-    EXPECT_TRUE(DiagPollingOn);
+    EXPECT_TRUE(form->LinkRecord.DiagPollingOn);
 }
 
 TEST_F(BoostGraph, AlarmBeepsAboveTheBoostLimitInMillibar)

@@ -58,7 +58,7 @@ TEST_F(Dashboard, NoDataAndQuestionMarkMoveThePollingOn)
     for (const QString& s : Sent()) EXPECT_EQ(s, Cmd("010D\r"));
     EXPECT_EQ(form->Dashboard.PidValues[9], 50.0f);
     EXPECT_EQ(Label(9), QStringLiteral("Vitesse (km/h) : 50"));
-    EXPECT_EQ(LastDecodedPid, -1);
+    EXPECT_EQ(form->LinkRecord.LastDecodedPid, -1);
 }
 
 TEST_F(Dashboard, ShiftAlertBeepsAboveItsEngineSpeed)
@@ -259,19 +259,19 @@ TEST_F(Dashboard, SwitchingOffEndsTheGraphModeAndForgetsPreviousSpeeds)
 {
     Tick({9});
     StartPolling();
-    PressureMode = PressureUse::BoostGraph;
+    form->LinkRecord.PressureMode = PressureUse::BoostGraph;
     form->Live.PrevPerfSpeed = 50;
     form->Live.PrevAccSpeed = 40;
     form->btVisDiag->click();
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
     EXPECT_EQ(form->Live.PrevPerfSpeed, -1);
     EXPECT_EQ(form->Live.PrevAccSpeed, -1);
     // The link dropping stops the polling but keeps the caption.
     StartPolling();
     form->SetOnline(false);
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
 }
 

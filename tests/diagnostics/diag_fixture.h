@@ -13,8 +13,8 @@ protected:
     {
         AcqWindow::SetUp();
         graph = std::make_unique<TForm3>();
-        ObdOnline = true;
-        Connecting = false;
+        form->LinkRecord.ObdOnline = true;
+        form->LinkRecord.Connecting = false;
         form->SetOnline(true);
     }
     void TearDown() override
@@ -25,7 +25,7 @@ protected:
     // One complete ELM reply through the whole receive path.
     void Elm(const QByteArray& raw)
     {
-        ReplyBuffer = raw;
+        form->LinkRecord.ReplyBuffer = raw;
         form->ComPort1RxFlag(nullptr);
     }
     void Tick(std::initializer_list<int> items)
@@ -37,6 +37,6 @@ protected:
     void StartPolling()
     {
         form->btVisDiagClick(form->btVisDiag);
-        ASSERT_TRUE(DiagPollingOn);
+        ASSERT_TRUE(form->LinkRecord.DiagPollingOn);
     }
 };

@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        if (DiagPollingOn) form->btVisDiagClick(nullptr);
+        if (form->LinkRecord.DiagPollingOn) form->btVisDiagClick(nullptr);
         if (form->cbLogDiag->isChecked()) form->cbLogDiag->click();
         if (sim) sim->Stop();
         graph.reset();
@@ -82,7 +82,7 @@ protected:
             form->cbIf->setCurrentIndex(2);
             form->cbAltCom->setChecked(false);
             form->Button1Click(form->Button1);
-            ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+            ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
         } else {
             ASSERT_TRUE(ConnectElm327(*form, *sim));
         }
@@ -120,7 +120,7 @@ TEST_F(DashboardOverTheWire, Elm327LabelsLogAndPollingThroughNoData)
     sim->QueueReply("?\r\r>");
     ASSERT_TRUE(Rounds(2, 14));
     form->btVisDiag->click();
-    ASSERT_TRUE(WaitUntil([] { return !DiagPollingOn; }));
+    ASSERT_TRUE(WaitUntil([this] { return !form->LinkRecord.DiagPollingOn; }));
 
     const auto labels = form->PidLabelControls();
     for (int i = 0; i < 14; ++i) EXPECT_EQ(labels[i]->text(), QString::fromUtf8(kPinned[i].label)) << i;
@@ -177,7 +177,7 @@ TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
     sim->SetSpeedProfile([&goAt](double s) { return s < goAt ? 0.0 : std::min(120.0, 30.0 * (s - goAt)); });
     sim->SetRpmProfile([&goAt](double s) { return s < goAt ? 900.0 : std::min(6000.0, 900 + 1500 * (s - goAt)); });
     form->Button18->click();
-    ASSERT_TRUE(DiagPollingOn);
+    ASSERT_TRUE(form->LinkRecord.DiagPollingOn);
     ASSERT_TRUE(WaitUntil([this] { return form->Live.PrevPerfSpeed == 0; }));
     goAt = sim->Seconds() + 0.3;
     ASSERT_TRUE(WaitUntil([this] { return form->Live.RealTimeMode == LiveMode::Null; }));
@@ -186,7 +186,7 @@ TEST_F(DashboardOverTheWire, ZeroToHundredOnARampMatchesTheRampTime)
     const double shown = vcl::StrToFloat(form->lbPerfT->text().chopped(1));
     EXPECT_NEAR(shown, 99.0 / 30.0, 0.1);
     EXPECT_EQ(beeper.count, 2);
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
 }
 
 TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
@@ -207,7 +207,7 @@ TEST_F(DashboardOverTheWire, BoostGraphDrawsTheSimulatedBoost)
         }
     }
     EXPECT_EQ(graph->Series1->YValue(0), 1726.0);
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(LiveModes, SwitchingAModeOnLocksTheListAndPollsItsItems)
     form->Button15->click();
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Powa);
     EXPECT_EQ(form->Button15->text(), QStringLiteral("Stopper"));
-    EXPECT_TRUE(DiagPollingOn);
+    EXPECT_TRUE(form->LinkRecord.DiagPollingOn);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(form->clbPid->Checked(i), i == 0 || i == 8) << i;
         EXPECT_FALSE(Enabled(i)) << i;
@@ -43,7 +43,7 @@ TEST_F(LiveModes, SwitchingAModeOnLocksTheListAndPollsItsItems)
 
     form->Button15->click();
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
     EXPECT_EQ(form->Button15->text(), QStringLiteral("Activer"));
     for (int i = 0; i < 16; ++i) {
         EXPECT_FALSE(form->clbPid->Checked(i)) << i;
@@ -86,7 +86,7 @@ TEST_F(LiveModes, ModeSwitchedOnOfflineStartsNoPolling)
     form->SetOnline(false);
     form->Button18->click();
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Perfs);
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
     EXPECT_TRUE(form->clbPid->Checked(9));
     EXPECT_TRUE(Sent().isEmpty());
 }
@@ -145,7 +145,7 @@ TEST_F(LiveModes, ZeroConsumptionSettingsAreRefusedOrShownAndPollingGoesOn)
     form->Button16->click();
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
 
     form->edRTrhoE->setText(QStringLiteral("700"));
     form->Button16->click();
@@ -188,7 +188,7 @@ TEST_F(LiveModes, ZeroToHundredFromMidpointToMidpoint)
     EXPECT_EQ(form->lbPerfV->text(), QStringLiteral("100km/h"));
     EXPECT_EQ(beeper.count, 2);
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
-    EXPECT_FALSE(DiagPollingOn);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
 }
 

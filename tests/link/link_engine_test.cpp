@@ -3,6 +3,7 @@
 #include "support/engine_fixture.h"
 
 #include <optional>
+#include <string>
 
 #include "link/mode01.h"
 
@@ -124,7 +125,7 @@ TEST_F(EngineTest, GearCaptureHandsOverWholeAnswersAndAlternatesRequests)
     EXPECT_FALSE(d->GearCaptureSawSpeed);
 }
 
-TEST_F(EngineTest, GearCaptureOnMobyWaitsForTheDataFrame)
+TEST_F(EngineTest, GearCaptureRunsOnAMobyAcknowledgementToo)
 {
     Plug(FakeMoby(2000), false);
     Connect();
@@ -134,12 +135,26 @@ TEST_F(EngineTest, GearCaptureOnMobyWaitsForTheDataFrame)
     engine.On.GearCaptureReading = [&readings](const QByteArray& data) { readings << data; };
     d->GearCaptureOn = true;
     engine.SendCommand("010d\r");
-    for (int i = 0; i < 8; ++i) port->Pump();
-    // Speed and engine speed keep alternating: no request cuts across an acknowledgement.
-    ASSERT_GE(readings.size(), 4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(readings[i].left(4), QByteArray(i % 2 == 0 ? "410d" : "410c")) << i;
-    EXPECT_EQ(readings[1], QByteArray("410c1f40"));
+    port->Writes.clear();
+    trace.clear();
+    ASSERT_TRUE(port->Pump());   // the acknowledgement
+    // The acknowledgement's pass sends the mode and PID, then the capture's
+    // next request: a road speed again, nothing having been read yet.
+    EXPECT_EQ(port->Writes,
+              (QList<QByteArray>{QByteArray(1, '\x01'), QByteArray(1, '\x0d'), QByteArray(1, '\x02')}));
+    EXPECT_EQ(readings, QList<QByteArray>{QByteArray(1, '\x06')});
+    EXPECT_FALSE(d->GearCaptureSawSpeed);
+    EXPECT_EQ(Received(), QStringList{QString(QChar(0x2406))});
+    EXPECT_EQ(Sent(), QStringList{QStringLiteral("010d") + QChar(0x240D)});
+    EXPECT_TRUE(d->MobyCommandPending && d->MobyAwaitingAck);
+    EXPECT_TRUE(d->MobyAwaitingData);   // the frame of the first request is still awaited
+    EXPECT_EQ(d->MobyPendingCommand, QByteArray("010d"));
+
+    // Its data frame is read; the capture turns to the engine speed.
+    ASSERT_TRUE(port->Pump());
+    EXPECT_EQ(readings.last(), QByteArray("410d32"));
+    EXPECT_TRUE(d->GearCaptureSawSpeed);
+    EXPECT_EQ(Sent().last(), QStringLiteral("010c") + QChar(0x240D));
 }
 
 TEST_F(EngineTest, PressureReadingIsReportedOnce)
@@ -178,12 +193,18 @@ TEST_F(EngineTest, ConnecterStartsTheSequenceAfreshForTheChosenFamily)
     for (const bool elm : {true, false}) {
         FreshState();
         d->ReplyBuffer = "half a reply";
+        d->Drop = ReplyDrop::Dropping;
         d->Connecting = false;
         d->ObdOnline = true;
         d->LinkState = LinkStep::Probe;
-        engine.BeginConnection(elm);
+        // First the buffer and the family: the sequence is not touched yet.
+        engine.SelectInterface(elm);
         EXPECT_TRUE(d->ReplyBuffer.isEmpty());
+        EXPECT_EQ(d->Drop, ReplyDrop::None);
         EXPECT_EQ(d->InterfaceIsElm, elm);
+        EXPECT_FALSE(d->Connecting);
+        EXPECT_EQ(d->LinkState, LinkStep::Probe);
+        engine.BeginConnection();
         EXPECT_TRUE(d->Connecting);
         EXPECT_EQ(d->LinkState, LinkStep::Idle);
         // Nothing is written before the port opens.
@@ -268,54 +289,76 @@ TEST_F(EngineTest, PollingPressureCaptureAndDebugStartAreEngineSteps)
     EXPECT_TRUE(port->Writes.isEmpty());
 }
 
-TEST_F(EngineTest, DisconnectedGoesOfflineWithNothingLeftToFire)
-{
-    ElmOnline();
-    online.clear();
-    d->DiagPollingOn = true;
-    timers[LinkTimer::Reset] = timers[LinkTimer::FirstRequest] = timers[LinkTimer::Timeout] = true;
-    engine.Disconnected();
-    EXPECT_EQ(online, QList<bool>{false});
-    EXPECT_FALSE(d->ObdOnline);
-    EXPECT_TRUE(d->Connecting);
-    EXPECT_EQ(d->LinkState, LinkStep::Idle);
-    EXPECT_FALSE(d->DiagPollingOn);
-    for (const LinkTimer t : {LinkTimer::Reset, LinkTimer::FirstRequest, LinkTimer::Timeout}) EXPECT_FALSE(timers[t]);
-}
+// A closed port ("Déconnecter") and a lost one stop the same things, each as
+// its own control does; only the loss tells the user.
+struct PortGone {
+    const char* name;
+    bool lost;
+};
 
-TEST_F(EngineTest, ALostInterfaceStopsWhatRunsGoesOfflineAndTellsOnce)
+class PortGoneTest : public EngineTest, public ::testing::WithParamInterface<PortGone> {};
+
+TEST_P(PortGoneTest, StopsWhatRunsGoesOfflineAndLeavesNothingToFire)
 {
     ElmOnline();
     QStringList order;
     engine.On.DrawRun = [&] { order << QStringLiteral("draw %1").arg(d->RunSampleCount); };
     engine.On.AcquisitionStopped = [&] { order << QStringLiteral("stop"); };
     engine.On.StopDiagnostics = [&] { order << QStringLiteral("diagnostics"); };
+    engine.On.GearCaptureStopped = [&] { order << QStringLiteral("capture"); };
     engine.On.OnlineChanged = [&](bool on) { order << QStringLiteral("online %1").arg(on); };
     engine.On.InterfaceLost = [&](const QString& message) { order << message; };
     d->RpmViewOn = d->Acquiring = true;
     d->RunSampleCount = 7;
     d->DiagPollingOn = true;
     d->PressureMode = PressureUse::BoostGraph;
-    timers[LinkTimer::Reset] = timers[LinkTimer::Timeout] = true;
+    d->GearCaptureOn = d->GearCaptureSawSpeed = true;
+    timers[LinkTimer::Reset] = timers[LinkTimer::FirstRequest] = timers[LinkTimer::Timeout] = true;
     const QList<QByteArray> written = port->Writes;
 
-    engine.InterfaceLost(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("la ligne a été coupée"));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("draw 7"), QStringLiteral("stop"), QStringLiteral("diagnostics"),
-                                  QStringLiteral("online 0"),
-                                  QStringLiteral("L'interface OBD du port /dev/ttyUSB0 est perdue ou débranchée (la "
-                                                 "ligne a été coupée). Rebranchez-la, puis cliquez sur \"Connecter\".")}));
+    if (GetParam().lost) engine.InterfaceLost(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("la ligne a été coupée"));
+    else engine.Disconnected();
+    QStringList expected = {QStringLiteral("draw 7"), QStringLiteral("stop"), QStringLiteral("diagnostics"),
+                            QStringLiteral("capture"), QStringLiteral("online 0")};
+    if (GetParam().lost)
+        expected << QStringLiteral("L'interface OBD du port /dev/ttyUSB0 est perdue ou débranchée (la ligne a été "
+                                   "coupée). Rebranchez-la, puis cliquez sur \"Connecter\".");
+    EXPECT_EQ(order, expected);
     EXPECT_FALSE(d->RpmViewOn || d->AcquisitionArmed || d->Acquiring || d->DiagPollingOn || d->ObdOnline);
+    EXPECT_FALSE(d->GearCaptureOn);
+    EXPECT_TRUE(d->GearCaptureSawSpeed);   // as its own button leaves it
     EXPECT_EQ(d->PressureMode, PressureUse::Nothing);
     EXPECT_EQ(d->RunSampleCount, 7);   // the run is kept
+    EXPECT_TRUE(d->Connecting);
     EXPECT_EQ(d->LinkState, LinkStep::Idle);
-    EXPECT_FALSE(timers[LinkTimer::Reset] || timers[LinkTimer::Timeout]);
-    EXPECT_EQ(port->Writes, written);   // nothing goes to the dead port
+    for (const LinkTimer t : {LinkTimer::Reset, LinkTimer::FirstRequest, LinkTimer::Timeout}) EXPECT_FALSE(timers[t]);
+    EXPECT_EQ(port->Writes, written);   // nothing goes to the closed port
 
-    // Nothing running: the stop is not repeated, the message still comes.
+    // Nothing running: nothing is stopped twice; the window's diagnostics
+    // still get their say, and a loss is still told.
     order.clear();
-    engine.InterfaceLost(QStringLiteral("/dev/ttyUSB1"), QStringLiteral("x"));
-    EXPECT_EQ(order.size(), 3);
+    if (GetParam().lost) engine.InterfaceLost(QStringLiteral("/dev/ttyUSB1"), QStringLiteral("x"));
+    else engine.Disconnected();
     EXPECT_EQ(order.first(), QStringLiteral("diagnostics"));
+    EXPECT_EQ(order.size(), GetParam().lost ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PortGoneTest,
+                         ::testing::Values(PortGone{"Disconnected", false}, PortGone{"Lost", true}),
+                         [](const ::testing::TestParamInfo<PortGone>& info) { return std::string(info.param.name); });
+
+// Whatever went out before, a reset writes "atz" in full: a new interface on
+// the line knows nothing of the command before it.
+TEST_F(EngineTest, EveryResetWritesAtzInFull)
+{
+    for (const char* before : {"atz\r", "010c\r"}) {
+        ElmOnline();
+        engine.SendCommand(before);
+        port->Writes.clear();
+        engine.InterfaceReset();
+        engine.ResetStep();
+        EXPECT_EQ(port->Writes, QList<QByteArray>{"atz\r"}) << before;
+    }
 }
 
 // A reply whose pass raises leaves nothing behind in the buffer: the next

@@ -35,15 +35,16 @@ protected:
     }
     void TearDown() override
     {
-        if (AltPort && AltPort->IsOpen) AltPort->Close();
+        if (form->AltPort->IsOpen) form->AltPort->Close();
         form.reset();
         FinalizeMainUnitGlobals();
     }
 
-    // The unit state as at start, the traces emptied and the timers stopped,
-    // on the same window: for tables of cases.
+    // The link's and the unit's state as at start, the traces emptied and the
+    // timers stopped, on the same window: for tables of cases.
     void FreshState()
     {
+        form->LinkRecord.Reset();
         InitMainUnitGlobals();
         form->Memo5->Clear();
         form->meData->Clear();
@@ -62,18 +63,18 @@ protected:
     void UseElm()
     {
         form->cbIf->setCurrentIndex(1);
-        InterfaceIsElm = true;
+        form->LinkRecord.InterfaceIsElm = true;
     }
     void UseMoby()
     {
         form->cbIf->setCurrentIndex(2);
-        InterfaceIsElm = false;
+        form->LinkRecord.InterfaceIsElm = false;
     }
 
     // A complete reply, as the framing hands it over.
     void Reply(const QByteArray& raw)
     {
-        ReplyBuffer = raw;
+        form->LinkRecord.ReplyBuffer = raw;
         form->ComPort1RxFlag(nullptr);
     }
 
@@ -98,15 +99,15 @@ protected:
     // Runs events until cond holds or the safety net's deadline passes.
     // Inside the alternate port's loop the port is read here too, as the
     // loop would.
-    static bool WaitUntil(const std::function<bool()>& cond, int ms = kSafetyNetMs)
+    bool WaitUntil(const std::function<bool()>& cond, int ms = kSafetyNetMs) const
     {
         QElapsedTimer t;
         t.start();
         while (!cond()) {
             if (t.elapsed() > ms) return false;
-            if (AltPort && AltPort->Listening) {
+            if (form->AltPort->Listening) {
                 try {
-                    AltPort->ReadNext(5);
+                    form->AltPort->ReadNext(5);
                 } catch (...) {
                     vcl::ShowEscapedException(std::current_exception());   // as the loop does
                 }

@@ -17,7 +17,7 @@ protected:
         Reply("ATE0\rOK\r\r>");
         form->tInitrpmTimer(form->tInitrpm);
         Reply("41 0C 1A F8 \r\r>");
-        ASSERT_TRUE(ObdOnline);
+        ASSERT_TRUE(form->LinkRecord.ObdOnline);
     }
 };
 
@@ -26,7 +26,7 @@ TEST_F(LinkStateWindowTest, ElmSequenceReachesOnlineWithItsTraceLines)
     UseElm();
     form->ComComboBox1->setEditText(QStringLiteral("/dev/ttyUSB0"));
     form->ComPort1AfterOpen(form->btReset);
-    EXPECT_EQ(LinkState, LinkStep::ResetWait);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::ResetWait);
     EXPECT_TRUE(form->tReset->isActive());
     EXPECT_EQ(form->tReset->interval(), 2000);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
@@ -37,12 +37,12 @@ TEST_F(LinkStateWindowTest, ElmSequenceReachesOnlineWithItsTraceLines)
     EXPECT_EQ(Sent(), QStringList{Cr("atz\r")});
 
     Reply("ATZ\r\r\rELM327 v1.5\r\r>");
-    EXPECT_EQ(LinkState, LinkStep::EchoOff);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::EchoOff);
     EXPECT_TRUE(form->toTimer->isActive());
     EXPECT_EQ(Sent().last(), Cr("ate0\r"));
 
     Reply("ATE0\rOK\r\r>");
-    EXPECT_EQ(LinkState, LinkStep::Probe);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Probe);
     EXPECT_TRUE(form->tInitrpm->isActive());
     EXPECT_FALSE(form->toTimer->isActive());
 
@@ -52,8 +52,8 @@ TEST_F(LinkStateWindowTest, ElmSequenceReachesOnlineWithItsTraceLines)
     EXPECT_EQ(Sent().last(), Cr("010c\r"));
 
     Reply("41 0C 1A F8 \r\r>");
-    EXPECT_TRUE(ObdOnline);
-    EXPECT_FALSE(Connecting);
+    EXPECT_TRUE(form->LinkRecord.ObdOnline);
+    EXPECT_FALSE(form->LinkRecord.Connecting);
     EXPECT_FALSE(form->toTimer->isActive());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
     EXPECT_TRUE(form->btCmd->isEnabled());
@@ -81,8 +81,8 @@ TEST_F(LinkStateWindowTest, ElmSequenceReachesOnlineWithItsTraceLines)
 TEST_F(LinkStateWindowTest, TimeoutKeepsTheWindowTimerRunning)
 {
     UseElm();
-    Connecting = true;
-    LinkState = LinkStep::EchoOff;
+    form->LinkRecord.Connecting = true;
+    form->LinkRecord.LinkState = LinkStep::EchoOff;
     form->toTimer->SetEnabled(true);
     form->toTimerTimer(form->toTimer);
     EXPECT_EQ(Sent(), QStringList{Cr("ate0\r")});
@@ -96,8 +96,8 @@ TEST_F(LinkStateWindowTest, BusErrorWhileOnlineSwitchesTheWindowOffline)
 {
     ToOnline();
     Reply("BUS ERROR\r\r>");
-    EXPECT_FALSE(ObdOnline);
-    EXPECT_EQ(LinkState, LinkStep::ResetWait);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::ResetWait);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
     EXPECT_FALSE(form->btCmd->isEnabled());
     EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
@@ -112,9 +112,9 @@ TEST_F(LinkStateWindowTest, DisconnectShowsTheClosedLinkOffline)
     ASSERT_TRUE(form->toTimer->isActive());
     form->Button8Click(form->Button8);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(ObdOnline);
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
     EXPECT_FALSE(form->toTimer->isActive());
     EXPECT_FALSE(form->btRrpm->isEnabled());
     EXPECT_FALSE(form->btCmd->isEnabled());
@@ -139,23 +139,23 @@ TEST_F(LinkStateWindowTest, NamedHandlersHandTheirEventsToTheEngine)
 {
     // Each handler acts on the unit's link state through the window's engine.
     UseElm();
-    Connecting = true;
-    LinkState = LinkStep::Probe;
+    form->LinkRecord.Connecting = true;
+    form->LinkRecord.LinkState = LinkStep::Probe;
     form->HandleUnexpectedReply(LinkStep::Probe, "x");
-    EXPECT_EQ(UnexpectedReplyCount, 1);
+    EXPECT_EQ(form->LinkRecord.UnexpectedReplyCount, 1);
     EXPECT_TRUE(Data().contains(QStringLiteral("Réponse non attendue : x")));
     EXPECT_EQ(Sent().last(), Cr("010c\r"));
 
     EXPECT_TRUE(form->HandleLinkReply("410c1af8", ReplyToken::Answ));
-    EXPECT_TRUE(ObdOnline);
+    EXPECT_TRUE(form->LinkRecord.ObdOnline);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
 
     form->ClassifyReply("NO DATA\r\r>");
     EXPECT_EQ(Status().last(), QStringLiteral("nodata : NODATA 3"));
 
     form->ProcessReply("buserror", ReplyToken::BusErr);
-    EXPECT_FALSE(ObdOnline);
-    EXPECT_EQ(LinkState, LinkStep::ResetWait);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::ResetWait);
 
     form->SetOnline(true);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));

@@ -1,7 +1,8 @@
 // The interface vanishing under a running link (the simulator's pseudo-terminal
-// closed, as an unplugged USB adapter does), on both transports; ports that
-// are no serial port; the reply buffer after a reply that raised; the empty
-// manual command of a mOByDic.
+// closed, as an unplugged USB adapter does), and "Déconnecter", during each
+// activity of the link, on both transports, each followed by a new connection
+// that starts clean; ports that are no serial port; the reply buffer after a
+// reply that raised; the empty manual command of a mOByDic.
 #include "link_fixture.h"
 
 #include <QDir>
@@ -12,13 +13,16 @@
 #include <iostream>
 #include <string>
 
+#include "diagnostics/dashboard.h"
 #include "diagnostics/graphealt.h"
 #include "diagnostics/live.h"
 #include "support/obd_simulator.h"
+#include "vehicle/bvget.h"
 
 namespace {
 
-class LostInterface : public LinkTest, public ::testing::WithParamInterface<Transport> {
+// The tests of a real port; `port` is the transport a case runs on.
+class PortTest : public LinkTest {
 protected:
     void SetUp() override
     {
@@ -46,21 +50,21 @@ protected:
     void ConnectThen(const QString& device, const std::function<void()>& body)
     {
         form->ComComboBox1->setEditText(device);
-        form->cbAltCom->setChecked(GetParam() == Transport::AltPort);
+        form->cbAltCom->setChecked(port == Transport::AltPort);
         bool ran = false;
         auto run = [&] {
             ran = true;
             body();
         };
-        if (GetParam() == Transport::ComPort1) {
+        if (port == Transport::ComPort1) {
             form->Button1->click();
             run();
         } else {
             QTimer::singleShot(0, form.get(), run);
             form->Button1->click();
             // The click came back: the port is closed, its loop has ended.
-            EXPECT_FALSE(AltPort->IsOpen);
-            EXPECT_FALSE(AltPort->Listening);
+            EXPECT_FALSE(form->AltPort->IsOpen);
+            EXPECT_FALSE(form->AltPort->Listening);
         }
         EXPECT_TRUE(ran);
     }
@@ -72,7 +76,7 @@ protected:
     void ConnectAndRun(const QString& device, const std::function<void()>& whileOpen)
     {
         ConnectThen(device, [&] {
-            ASSERT_TRUE(WaitUntil([] { return ObdOnline; }));
+            ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.ObdOnline; }));
             whileOpen();
         });
     }
@@ -86,7 +90,7 @@ protected:
 
     QString LossMessage(const QString& path) const
     {
-        const QString reason = GetParam() == Transport::ComPort1
+        const QString reason = port == Transport::ComPort1
                                    ? QStringLiteral("le périphérique a disparu ou ne répond plus")
                                    : QStringLiteral("la ligne a été coupée");
         return QStringLiteral("L'interface OBD du port %1 est perdue ou débranchée (%2). "
@@ -96,7 +100,13 @@ protected:
 
     bool PortClosed() const
     {
-        return GetParam() == Transport::ComPort1 ? !form->ComPort1->Connected() : !AltPort->IsOpen;
+        return port == Transport::ComPort1 ? !form->ComPort1->Connected() : !form->AltPort->IsOpen;
+    }
+    // Ends a connection made by ConnectAndRun: the alternative port's loop
+    // only ends once its port is closed.
+    void CloseAltPort()
+    {
+        if (port == Transport::AltPort) form->Button8Click(nullptr);
     }
 
     // The share of one processor the program takes while its events run for
@@ -123,53 +133,208 @@ protected:
     }
 
     std::vector<std::unique_ptr<ObdSimulator>> sims;
+    Transport port = Transport::ComPort1;
 };
 
-TEST_P(LostInterface, RecordingStopsKeepsItsSamplesAndConnecterWorksAgain)
+class LostInterface : public PortTest, public ::testing::WithParamInterface<Transport> {
+protected:
+    void SetUp() override
+    {
+        port = GetParam();
+        PortTest::SetUp();
+    }
+};
+
+// What runs on the link when its port goes: each activity is started, the
+// interface is lost (or "Déconnecter" closes ComPort1), and everything stops as
+// its own control stops it, the samples kept. The next connection starts with
+// "atz" in full, and nothing of before goes on by itself.
+enum class Activity { Stream, Recording, LiveMode, Polling, BoostFeed, GearCapture };
+enum class Ending { Lost, Disconnected };
+
+struct ActivityCase {
+    Transport transport;
+    Activity activity;
+    Ending ending;
+};
+
+std::string ActivityCaseName(const ::testing::TestParamInfo<ActivityCase>& info)
 {
+    static const char* const activities[] = {"Stream", "Recording", "LiveMode", "Polling", "BoostFeed", "GearCapture"};
+    const ActivityCase& c = info.param;
+    return std::string(c.transport == Transport::ComPort1 ? "ComPort1" : "AltPort") + "_" +
+           activities[static_cast<int>(c.activity)] + (c.ending == Ending::Lost ? "_Lost" : "_Disconnected");
+}
+
+class LinkActivity : public PortTest, public ::testing::WithParamInterface<ActivityCase> {
+protected:
+    void SetUp() override
+    {
+        port = GetParam().transport;
+        PortTest::SetUp();
+        graph = std::make_unique<TForm3>();
+        gears = std::make_unique<TForm2>();
+    }
+    void TearDown() override
+    {
+        gears.reset();
+        graph.reset();
+        PortTest::TearDown();
+    }
+
+    // Starts the activity on the online link and waits until it runs: a few
+    // requests of its own reach the interface (a repeated ELM command is a
+    // bare carriage return).
+    void Start(Activity a, const ObdSimulator& sim)
+    {
+        const qsizetype before = sim.Commands().size();
+        const auto requested = [&](const QByteArray& first, int more) {
+            return WaitUntil([&] { return sim.CommandCount(first) >= 1 && sim.Commands().size() >= before + more; });
+        };
+        switch (a) {
+        case Activity::Stream:
+            form->btRrpm->click();
+            ASSERT_TRUE(requested("", 3));
+            break;
+        case Activity::Recording:
+            form->btWrpm->click();
+            ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.RunSampleCount >= 5; }));
+            break;
+        case Activity::LiveMode:   // the performance timing polls the road speed
+            form->Button18->click();
+            ASSERT_EQ(form->Live.RealTimeMode, LiveMode::Perfs);
+            ASSERT_TRUE(requested("010D", 3));
+            break;
+        case Activity::Polling:
+            form->clbPid->SetChecked(ItemRpm, true);
+            form->btVisDiag->click();
+            ASSERT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
+            ASSERT_TRUE(requested("010C", 3));
+            break;
+        case Activity::BoostFeed:
+            form->Button31->click();
+            ASSERT_EQ(form->LinkRecord.PressureMode, PressureUse::BoostGraph);
+            ASSERT_TRUE(requested("010B", 3));
+            break;
+        case Activity::GearCapture:   // started by the next reply: a manual command's
+            gears->RadioButton2->click();
+            gears->Button3->click();
+            ASSERT_TRUE(form->GearCaptureOn);
+            form->edManuCmd->setText(QStringLiteral("0105"));
+            form->btCmd->click();
+            ASSERT_TRUE(requested("010d", 4));
+            break;
+        }
+    }
+
+    // Nothing runs on the link, each stopped as its own control leaves it.
+    void ExpectNothingRuns()
+    {
+        EXPECT_FALSE(form->LinkRecord.RpmViewOn || form->LinkRecord.AcquisitionArmed || form->LinkRecord.Acquiring);
+        EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
+        EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
+        EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
+        EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
+        EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
+        EXPECT_TRUE(form->Button15->isEnabled() && form->Button16->isEnabled());
+        EXPECT_FALSE(form->GearCaptureOn);
+        for (vcl::TTimer* t : {form->toTimer, form->tReset, form->tInitrpm}) EXPECT_FALSE(t->isActive());
+    }
+
+    std::unique_ptr<TForm3> graph;
+    std::unique_ptr<TForm2> gears;
+};
+
+TEST_P(LinkActivity, StopsWithThePortAndTheNextConnectionStartsClean)
+{
+    const ActivityCase c = GetParam();
     ObdSimulator& first = NewSim();
     form->cbIf->setCurrentIndex(1);
     int recorded = 0;
     ConnectAndRun(first, [&] {
-        form->btWrpm->click();   // armed, with the engine-speed view started
-        ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 5; }));
-        Unplug(first);
-        recorded = RunSampleCount;
+        Start(c.activity, first);
+        if (c.ending == Ending::Lost) {
+            Unplug(first);
+        } else {
+            form->Button8->click();
+            EXPECT_TRUE(Status().contains(QStringLiteral("Fermeture du port...")));
+        }
+        recorded = form->LinkRecord.RunSampleCount;
     });
-
-    // One message, in French, naming the port.
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, LossMessage(first.SlavePath()));
-    EXPECT_EQ(dialogs.messages[0].kind, vcl::MsgKind::Error);
+    if (c.ending == Ending::Lost) {
+        EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(first.SlavePath())});
+        EXPECT_LT(IdleCpuShare(), 0.5);   // nothing polls a dead line
+    } else {
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(ObdOnline);
-    // The stream and the recording stopped as "Stopper" stops them.
-    EXPECT_FALSE(RpmViewOn || AcquisitionArmed || Acquiring);
-    EXPECT_TRUE(Status().contains(QStringLiteral("Arrêt d'acquisition")));
-    for (vcl::TTimer* t : {form->toTimer, form->tReset, form->tInitrpm}) EXPECT_FALSE(t->isActive());
-    EXPECT_FALSE(form->btRrpm->isEnabled());
-    EXPECT_FALSE(form->btReset->isEnabled());
-    // Nothing polls a dead line.
-    EXPECT_LT(IdleCpuShare(), 0.5);
-    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(form->LinkRecord.ObdOnline);
+    EXPECT_FALSE(form->btRrpm->isEnabled() || form->btReset->isEnabled() || gears->Button3->isEnabled());
+    ExpectNothingRuns();
+    if (c.activity == Activity::Recording) {
+        // The samples are kept, and the export writes them.
+        EXPECT_TRUE(Status().contains(QStringLiteral("Arrêt d'acquisition")));
+        EXPECT_GE(recorded, 5);
+        ExpectRunExported(recorded);
+    }
 
-    // The samples are kept, and the export writes them.
-    EXPECT_EQ(RunSampleCount, recorded);
-    ExpectRunExported(recorded);
+    // A new interface after a loss; the same one after "Déconnecter".
+    ObdSimulator& next = c.ending == Ending::Lost ? NewSim() : first;
+    const qsizetype before = next.Commands().size();
+    ConnectAndRun(next, [&] {
+        EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
+        EXPECT_EQ(next.Commands().mid(before), (QList<QByteArray>{"atz", "ate0", "010c"}));
+        // The user asks for the engine speed: only that comes, and no old run
+        // goes on from its old start time.
+        form->btRrpm->click();
+        ASSERT_TRUE(WaitUntil([&] { return next.Commands().size() - before >= 6; }));
+        for (const QByteArray& command : next.Commands().mid(before + 3)) EXPECT_TRUE(command == "010c" || command.isEmpty()) << command.constData();
+        EXPECT_FALSE(form->LinkRecord.Acquiring || form->LinkRecord.AcquisitionArmed);
+        EXPECT_FALSE(form->GearCaptureOn);
+        EXPECT_EQ(form->LinkRecord.RunSampleCount, recorded);
+        EXPECT_EQ(form->lbRpm->text(), QStringLiteral("1726tr/mn"));
+        CloseAltPort();
+    });
+    EXPECT_EQ(dialogs.messages.size(), c.ending == Ending::Lost ? 1u : 0u);
+}
 
-    // Another interface, in the same program.
+std::vector<ActivityCase> ActivityCases()
+{
+    std::vector<ActivityCase> out;
+    for (const Activity a : {Activity::Stream, Activity::Recording, Activity::LiveMode, Activity::Polling,
+                             Activity::BoostFeed, Activity::GearCapture}) {
+        out.push_back({Transport::ComPort1, a, Ending::Lost});
+        out.push_back({Transport::AltPort, a, Ending::Lost});
+        // On the alternative port "Déconnecter" leaves the port open.
+        out.push_back({Transport::ComPort1, a, Ending::Disconnected});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkActivity, ::testing::ValuesIn(ActivityCases()), ActivityCaseName);
+
+// An interface lost just after "atz" went out: the next interface gets the
+// reset in full, not a bare carriage return that would repeat nothing.
+TEST_P(LostInterface, LostJustAfterAtzTheNextInterfaceIsResetInFull)
+{
+    ObdSimulator& first = NewSim();
+    first.SetSilent(true);
+    form->cbIf->setCurrentIndex(1);
+    ConnectThen(first, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return first.CommandCount("atz") == 1; }));
+        ASSERT_EQ(form->LinkRecord.LastCommand, QByteArray("atz\r"));
+        Unplug(first);
+    });
     ObdSimulator& second = NewSim();
     ConnectAndRun(second, [&] {
-        EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
-        form->btRrpm->click();
-        ASSERT_TRUE(WaitUntil([&] { return second.CommandCount("010c") + second.CommandCount("") >= 3; }));
-        if (GetParam() == Transport::AltPort) form->Button8Click(nullptr);
+        EXPECT_EQ(second.Commands(), (QList<QByteArray>{"atz", "ate0", "010c"}));
+        EXPECT_EQ(second.Received().left(4), QByteArray("atz\r"));
+        CloseAltPort();
     });
-    EXPECT_EQ(second.CommandCount("atz"), 1);
-    EXPECT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(RunSampleCount, recorded);
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(first.SlavePath())});
 }
+
 
 TEST_P(LostInterface, WhileConnectingTheSequenceStopsAndNothingIsLeftToFire)
 {
@@ -178,43 +343,17 @@ TEST_P(LostInterface, WhileConnectingTheSequenceStopsAndNothingIsLeftToFire)
     form->cbIf->setCurrentIndex(1);
     form->ResetIntervalMs = 2000;
     ConnectThen(sim, [&] {
-        ASSERT_TRUE(WaitUntil([] { return LinkState == LinkStep::ResetWait; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.LinkState == LinkStep::ResetWait; }));
         ASSERT_TRUE(form->tReset->isActive());
         Unplug(sim);
     });
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(sim.SlavePath())});
     EXPECT_FALSE(form->tReset->isActive());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_EQ(LinkState, LinkStep::Idle);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Idle);
     EXPECT_TRUE(PortClosed());
 }
 
-TEST_P(LostInterface, DashboardLiveModeAndBoostFeedStopAsTheirButtonsDo)
-{
-    const auto graph = std::make_unique<TForm3>();
-    ObdSimulator& sim = NewSim();
-    form->cbIf->setCurrentIndex(1);
-    ConnectAndRun(sim, [&] {
-        // Performance timing polls the speed; the boost graph adds its items.
-        form->Button18->click();
-        ASSERT_TRUE(DiagPollingOn);
-        form->Button31->click();
-        ASSERT_EQ(PressureMode, PressureUse::BoostGraph);
-        ASSERT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
-        ASSERT_TRUE(WaitUntil([&] { return sim.CommandCount("010B") >= 2; }));
-        Unplug(sim);
-    });
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(sim.SlavePath())});
-    EXPECT_FALSE(DiagPollingOn);
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
-    EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
-    EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
-    EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
-    EXPECT_TRUE(form->Button15->isEnabled() && form->Button16->isEnabled());
-    EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
-    EXPECT_LT(IdleCpuShare(), 0.5);
-}
 
 // An interface in a process of its own: this test program run again on the
 // serving case below, which starts a simulator, gives its device on a line
@@ -304,19 +443,19 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
     int recorded = 0;
     ConnectAndRun(first.Device(), [&] {
         form->btRrpm->click();
-        ASSERT_TRUE(RpmViewOn);
+        ASSERT_TRUE(form->LinkRecord.RpmViewOn);
         form->btWrpm->click();
-        ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 5; }));
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.RunSampleCount >= 5; }));
         first.Kill();
         ASSERT_TRUE(WaitUntil([this] { return !dialogs.messages.empty(); }));
-        recorded = RunSampleCount;
+        recorded = form->LinkRecord.RunSampleCount;
     });
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{LossMessage(first.Device())});
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(RpmViewOn || AcquisitionArmed || Acquiring);
+    EXPECT_FALSE(form->LinkRecord.RpmViewOn || form->LinkRecord.AcquisitionArmed || form->LinkRecord.Acquiring);
     EXPECT_LT(IdleCpuShare(), 0.5);
-    EXPECT_EQ(RunSampleCount, recorded);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, recorded);
     ExpectRunExported(recorded);
 
     const auto graph = std::make_unique<TForm3>();
@@ -326,7 +465,7 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
         EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
         form->Button18->click();
         form->Button31->click();
-        ASSERT_TRUE(DiagPollingOn);
+        ASSERT_TRUE(form->LinkRecord.DiagPollingOn);
         ASSERT_EQ(form->btVisDiag->text(), QStringLiteral("Désactiver"));
         ASSERT_TRUE(WaitUntil([&] { return second.CommandCount("010B") >= 2; }));
         second.Kill();
@@ -335,13 +474,13 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
     EXPECT_EQ(dialogs.MessageTexts(), (QStringList{LossMessage(first.Device()), LossMessage(second.Device())}));
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
-    EXPECT_FALSE(DiagPollingOn);
-    EXPECT_EQ(PressureMode, PressureUse::Nothing);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::Nothing);
     EXPECT_EQ(form->Live.RealTimeMode, LiveMode::Null);
     EXPECT_EQ(form->btVisDiag->text(), QStringLiteral("Activer visualisation"));
     EXPECT_EQ(form->Button18->text(), QStringLiteral("Démarrer"));
     EXPECT_LT(IdleCpuShare(), 0.5);
-    EXPECT_EQ(RunSampleCount, recorded);
+    EXPECT_EQ(form->LinkRecord.RunSampleCount, recorded);
 
     // And once more, to a third interface that stays.
     SimulatorProcess third;
@@ -350,7 +489,7 @@ TEST_P(LostInterface, AnInterfaceWhoseProcessIsKilledIsLostAndANewOneConnects)
         EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));
         form->btRrpm->click();
         ASSERT_TRUE(WaitUntil([&] { return third.CommandCount("010c") + third.CommandCount("") >= 3; }));
-        if (GetParam() == Transport::AltPort) form->Button8Click(nullptr);
+        CloseAltPort();
     });
     EXPECT_EQ(dialogs.messages.size(), 2u);
 }
@@ -374,14 +513,14 @@ TEST_P(NotAPort, IsRefusedByBothTransportsWithItsPathAndReason)
     folder.Write(QStringLiteral("notes.txt"), "mes notes\n");
     const QString path = c.path(folder);
     const QString expected =
-        QStringLiteral("Erreur ouverture port %1 : %2.").arg(path, QString::fromUtf8(c.reason));
+        QStringLiteral("Erreur ouverture port. %1 : %2.").arg(path, QString::fromUtf8(c.reason));
     form->cbIf->setCurrentIndex(1);
     form->ComComboBox1->setEditText(path);
 
     form->cbAltCom->setChecked(true);
     form->Button1Click(form->Button1);
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{expected});
-    EXPECT_FALSE(AltPort->IsOpen);
+    EXPECT_FALSE(form->AltPort->IsOpen);
 
     form->cbAltCom->setChecked(false);
     try {
@@ -421,15 +560,15 @@ TEST_P(ReplyPath, ATruncatedReplyIsShownOnceAndTheNextRunStartsRight)
         sim.QueueReply("41 0C\r\r>");
         form->btWrpm->click();
         ASSERT_TRUE(WaitUntil([this] { return !dialogs.messages.empty(); }));
-        EXPECT_TRUE(ReplyBuffer.isEmpty());
+        EXPECT_TRUE(form->LinkRecord.ReplyBuffer.isEmpty());
         form->btSrpm->click();
         form->btWrpm->click();
-        ASSERT_TRUE(WaitUntil([] { return RunSampleCount >= 1; }));
-        if (GetParam() == Transport::AltPort) form->Button8Click(nullptr);
+        ASSERT_TRUE(WaitUntil([this] { return form->LinkRecord.RunSampleCount >= 1; }));
+        CloseAltPort();
     });
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, vcl::MsgKind::Error);
-    EXPECT_FLOAT_EQ(RunSamples[0].Rpm, 1726.0f);
+    EXPECT_FLOAT_EQ(form->LinkRecord.RunSamples[0].Rpm, 1726.0f);
 }
 
 // An empty manual command to a mOByDic is traced and refused: nothing is
@@ -443,13 +582,13 @@ TEST_P(ReplyPath, AnEmptyMobyManualCommandIsRefusedAfterItsTraceLine)
         form->edManuCmd->clear();
         EXPECT_THROW(form->btCmdClick(form->btCmd), vcl::Exception);
         EXPECT_EQ(Sent().last(), QString());
-        EXPECT_FALSE(MobyCommandPending);
-        EXPECT_TRUE(MobyPendingCommand.isEmpty());
+        EXPECT_FALSE(form->LinkRecord.MobyCommandPending);
+        EXPECT_TRUE(form->LinkRecord.MobyPendingCommand.isEmpty());
         form->edManuCmd->setText(QStringLiteral("010c"));
         form->btCmdClick(form->btCmd);
         ASSERT_TRUE(WaitUntil([this] { return Data().contains(QStringLiteral("0,5<<410c1af8")); }));
         EXPECT_EQ(sim.Received().mid(before.size()), QByteArray("\x02\x01\x0c", 3));
-        if (GetParam() == Transport::AltPort) form->Button8Click(nullptr);
+        CloseAltPort();
     });
 }
 

@@ -1,11 +1,12 @@
 // The receive path and SendCommand: bytes handed to the port component as its
-// wake-ups would, the component wired to the link engine as the window wires
-// it; and the window's own receive handlers where a control takes part.
+// wake-ups would, the component pushing them to the link manager as the
+// program's does; and the window's own receive handlers where a control takes
+// part.
 #include "support/engine_fixture.h"
 #include "link_fixture.h"
 
 #include "link/comport.h"
-#include "link/transport.h"
+#include "link/serial_link.h"
 #include "vehicle/bvget.h"
 
 namespace {
@@ -14,16 +15,16 @@ class ReceiveTest : public EngineTest {
 protected:
     ReceiveTest()
     {
-        // Received characters read through the transport, the event character
-        // completes the reply: as ComPort1RxChar and ComPort1RxFlag do.
-        comPort.OnRxChar = [this](QObject*, int n) { engine.ReceiveBytes(transport.Read(n)); };
-        comPort.OnRxFlag = [this](QObject*) { engine.CompleteReply(); };
+        // The component reads and pushes what it receives through the events
+        // the manager gave the port in use; the writes stay with the fake
+        // interface, which the tests look at.
+        transport.Events = port->Events;
     }
     void Deliver(const QByteArray& bytes) { comPort.DeliverReceived(bytes); }
 
     ScriptedDialogs dialogs;
     TComPort comPort{nullptr, "ComPort1"};
-    ComPortTransport transport{&comPort};
+    ComPortTransport transport{comPort};
 };
 
 TEST_F(ReceiveTest, ElmReplyInThreePiecesCompletesOnceOnThePrompt)
@@ -68,6 +69,25 @@ TEST_F(ReceiveTest, ComponentDeliversCharactersBeforeTheEventCharacter)
     port.DeliverReceived(QByteArray("\0z", 2));
     port.DeliverReceived(QByteArray("\0", 1));
     EXPECT_EQ(order, (QStringList{QStringLiteral("char 3 x") + QChar(0) + QStringLiteral("y"), QStringLiteral("char 1 z")}));
+}
+
+TEST_F(ReceiveTest, TheComponentQueuesNoMoreThanItsInputBuffer)
+{
+    // Nobody reads (no received-characters event): what comes past the input
+    // buffer is lost, as a driver's overrun, and the oldest bytes are kept.
+    TComPort port(nullptr, "p");
+    port.Events = 0;
+    const QByteArray flood = QByteArray("0123456789").repeated(300);
+    port.DeliverReceived(flood);
+    port.DeliverReceived(flood);
+    EXPECT_EQ(port.InputCount(), 1024);
+    EXPECT_EQ(port.ReadStr(5000), flood.left(1024));
+    // A larger buffer takes more; read, it takes again.
+    port.SetBufferSizes(4096, 4096);
+    port.DeliverReceived(flood);
+    EXPECT_EQ(port.InputCount(), 3000);
+    port.DeliverReceived(flood);
+    EXPECT_EQ(port.InputCount(), 4096);
 }
 
 TEST_F(ReceiveTest, MobyRequestCycleThroughTheFraming)
@@ -231,22 +251,47 @@ protected:
 
 TEST_F(ReceiveWindowTest, ComPort1EventsReachTheEngine)
 {
-    // The window's component hands its wake-ups to the unit's link state.
+    // The window's component hands its wake-ups to the link manager, and so
+    // to the window's link record.
     UseElm();
-    Connecting = false;
-    ObdOnline = true;
+    form->LinkRecord.Connecting = false;
+    form->LinkRecord.ObdOnline = true;
     form->ComPort1->DeliverReceived("41 0C 1A F8 \r");
-    EXPECT_EQ(ReplyBuffer, QByteArray("41 0C 1A F8 \r"));
+    EXPECT_EQ(form->LinkRecord.ReplyBuffer, QByteArray("41 0C 1A F8 \r"));
     form->ComPort1->DeliverReceived("\r>");
-    EXPECT_TRUE(ReplyBuffer.isEmpty());
+    EXPECT_TRUE(form->LinkRecord.ReplyBuffer.isEmpty());
     EXPECT_EQ(Status(), QStringList{QStringLiteral("410c1af8 : ANSW 0")});
+}
+
+TEST_F(ReceiveWindowTest, NamedReceiveHandlersHandTheirEventsToTheManager)
+{
+    UseElm();
+    form->LinkRecord.Connecting = false;
+    form->LinkRecord.ObdOnline = true;
+    // With its events off, the component keeps what it receives until read.
+    form->ComPort1->Events = 0;
+    form->ComPort1->DeliverReceived("41 0C 1A F8 \r\r>");
+    EXPECT_TRUE(form->ReplyBuffer.isEmpty());
+    form->ComPort1RxChar(nullptr, 6);
+    EXPECT_EQ(form->ReplyBuffer, QByteArray("41 0C "));
+    form->ComPort1RxChar(nullptr, 100);
+    form->ComPort1RxFlag(nullptr);
+    EXPECT_EQ(Status(), QStringList{QStringLiteral("410c1af8 : ANSW 0")});
+
+    // The alternative port's named callbacks go the same way.
+    form->LinkRecord.ReplyBuffer = "NO DATA\r\r>";
+    TForm1::AltPortRxFlagCallback(nullptr);
+    EXPECT_EQ(Status().last(), QStringLiteral("nodata : NODATA 0"));
+    TForm1::AltPortOpenedCallback(nullptr);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::ResetWait);
+    EXPECT_TRUE(form->tReset->isActive());
 }
 
 TEST_F(ReceiveWindowTest, DebugSendTakesTheEditText)
 {
     UseElm();
     form->edDebugSend->setText(QStringLiteral("410C1000"));
-    ReplyBuffer = "ignored";
+    form->LinkRecord.ReplyBuffer = "ignored";
     form->ComPort1RxFlag(form->btDebugSend);
     EXPECT_EQ(Received(), QStringList{QStringLiteral("410C1000")});
     EXPECT_EQ(Status().last(), QStringLiteral("410c1000 : ANSW 0"));
@@ -265,37 +310,37 @@ TEST_F(ReceiveWindowTest, SetOnlineSwitchesEveryOnlineControl)
     TForm2 form2;
     QPushButton* rrpm = form->btRrpm;
     QPushButton* wrpm = form->btWrpm;
-    RpmViewOn = Acquiring = true;
-    PressureMode = PressureUse::BoostGraph;
+    form->LinkRecord.RpmViewOn = form->LinkRecord.Acquiring = true;
+    form->LinkRecord.PressureMode = PressureUse::BoostGraph;
     form->SetOnline(true);
     for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(vcl::TabVisible(form->PageControl1, form->tsDiag));
-    EXPECT_FALSE(Connecting);
+    EXPECT_FALSE(form->LinkRecord.Connecting);
 
     form->toTimer->start();
-    DiagPollingOn = true;
-    LinkState = LinkStep::Probe;
+    form->LinkRecord.DiagPollingOn = true;
+    form->LinkRecord.LinkState = LinkStep::Probe;
     form->SetOnline(false);
     for (QPushButton* b : {rrpm, wrpm, form->btVisDiag, form->btCmd, form->btActiveDiag, form2.Button3})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(vcl::TabVisible(form->PageControl1, form->tsDiag));
     EXPECT_FALSE(form->toTimer->isActive());
-    EXPECT_FALSE(DiagPollingOn);
-    EXPECT_TRUE(Connecting);
-    EXPECT_EQ(LinkState, LinkStep::Probe);
+    EXPECT_FALSE(form->LinkRecord.DiagPollingOn);
+    EXPECT_TRUE(form->LinkRecord.Connecting);
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Probe);
     // What belongs to others is left alone.
-    EXPECT_TRUE(RpmViewOn);
-    EXPECT_TRUE(Acquiring);
-    EXPECT_EQ(PressureMode, PressureUse::BoostGraph);
+    EXPECT_TRUE(form->LinkRecord.RpmViewOn);
+    EXPECT_TRUE(form->LinkRecord.Acquiring);
+    EXPECT_EQ(form->LinkRecord.PressureMode, PressureUse::BoostGraph);
     EXPECT_EQ(Panel(), QStringLiteral("OBD Offline"));
 }
 
 TEST_F(ReceiveWindowTest, TimeoutTimerFiresTheTimeoutHandler)
 {
     UseElm();
-    Connecting = true;
-    LinkState = LinkStep::EchoOff;
+    form->LinkRecord.Connecting = true;
+    form->LinkRecord.LinkState = LinkStep::EchoOff;
     form->toTimer->setInterval(10);
     form->toTimer->SetEnabled(true);
     ASSERT_TRUE(WaitUntil([this] { return Status().count(QStringLiteral("Timeout.")) >= 2; }));

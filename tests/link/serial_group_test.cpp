@@ -58,7 +58,7 @@ TEST_F(SerialGroupTest, InterfaceChoiceShowsOrHidesTheBaudRate)
     EXPECT_TRUE(form->rb9600->isChecked());
 }
 
-const QString kNoSuchPort = QStringLiteral("Erreur ouverture port /nonexistent/tty : ce port n'existe pas.");
+const QString kNoSuchPort = QStringLiteral("Erreur ouverture port. /nonexistent/tty : ce port n'existe pas.");
 
 TEST_F(SerialGroupTest, ConnecterRecordsTheInterfaceAndEventSet)
 {
@@ -67,19 +67,19 @@ TEST_F(SerialGroupTest, ConnecterRecordsTheInterfaceAndEventSet)
     form->cbIf->setCurrentIndex(1);
     form->rb38400->setChecked(true);
     form->Button1Click(form->Button1);
-    EXPECT_TRUE(InterfaceIsElm);
+    EXPECT_TRUE(form->LinkRecord.InterfaceIsElm);
     EXPECT_EQ(form->ComPort1->BaudRate, 38400);
-    EXPECT_EQ(AltPort->Dcb->BaudRate, 38400);
-    EXPECT_TRUE(AltPort->EventCharEnabled);
+    EXPECT_EQ(form->AltPort->Dcb->BaudRate, 38400);
+    EXPECT_TRUE(form->AltPort->EventCharEnabled);
     EXPECT_EQ(form->ComPort1->Events, AllComEvents);
     EXPECT_TRUE(dialogs.MessageTexts().contains(kNoSuchPort));
 
     dialogs.messages.clear();
     form->cbIf->setCurrentIndex(2);
     form->Button1Click(form->Button1);
-    EXPECT_FALSE(InterfaceIsElm);
+    EXPECT_FALSE(form->LinkRecord.InterfaceIsElm);
     EXPECT_EQ(form->ComPort1->BaudRate, 9600);
-    EXPECT_FALSE(AltPort->EventCharEnabled);
+    EXPECT_FALSE(form->AltPort->EventCharEnabled);
     EXPECT_EQ(form->ComPort1->Events, AllComEvents & ~evRxFlag);
     ASSERT_EQ(dialogs.messages.size(), 2u);   // the OK box first, then the open error
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Veuillez connecter l'interface")));
@@ -115,7 +115,7 @@ TEST_F(SerialGroupTest, SyncMethodRefusedWhileConnected)
     ASSERT_TRUE(form->ComPort1->Connected());
     EXPECT_TRUE(form->ComPort1->DiscardNull);
     // The opening ran the reset.
-    EXPECT_EQ(LinkState, LinkStep::Probe);   // mOByDic at start: query sent at once
+    EXPECT_EQ(form->LinkRecord.LinkState, LinkStep::Probe);   // mOByDic at start: query sent at once
     form->edBufSize->setText(QStringLiteral("4096"));
     form->cbSyncMeth->blockSignals(true);
     form->cbSyncMeth->setCurrentIndex(2);

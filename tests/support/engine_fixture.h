@@ -1,9 +1,10 @@
 #pragma once
-// The link engine alone: its own state, an in-process interface behind the
-// transport seam, and the engine's callbacks recorded (trace lines, timers,
-// online switches, and what the stream hands the window). No window; the
-// clock stands still unless a test moves it, so data trace lines start with
-// "0,5".
+// The link without a window: its own state, the link manager as the program
+// builds it, with an in-process interface behind the transport seam for
+// ComPort1 (and another for the alternative port), and the engine's callbacks
+// recorded (trace lines, timers, online switches, and what the stream hands
+// the window). The clock stands still unless a test moves it, so data trace
+// lines start with "0,5".
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -14,6 +15,7 @@
 
 #include "link/framing.h"
 #include "link/link_engine.h"
+#include "link/link_manager.h"
 #include "support/fake_transport.h"
 #include "support/scripted_services.h"
 #include "support/trace_text.h"
@@ -22,20 +24,18 @@ class EngineTest : public ::testing::Test {
 protected:
     EngineTest()
     {
+        altPort.StaysOpenOnDisconnect = true;
         Plug(FakeTransport::Device(), true);
         WireStream();
     }
 
-    // The interface behind the port, and the family "Connecter" would record.
+    // The interface behind ComPort1, and the family "Connecter" would record
+    // (with the settings it makes on the ports).
     void Plug(FakeTransport::Device device, bool elm)
     {
-        port = std::make_unique<FakeTransport>(std::move(device));
-        d->InterfaceIsElm = elm;
-        port->EventCharEnabled = elm;
-        port->OnRxChar = [this](int n) { engine.ReceiveBytes(port->Read(n)); };
-        port->OnRxFlag = [this] { engine.CompleteReply(); };
-        port->OnAfterOpen = [this] { engine.InterfaceReset(); };
-        engine.On.Write = [this](const QByteArray& b) { port->Write(b); };
+        port->Plug(std::move(device));
+        choice.Elm = elm;
+        manager.Choose(choice);
         engine.On.StatusLine = [this](const QString& l) { status << l; };
         engine.On.DataLine = [this](const QString& l) { trace << l; };
         engine.On.Timer = [this](LinkTimer t, bool on) { timers[t] = on; };
@@ -44,7 +44,8 @@ protected:
     }
     void UseElm() { d->InterfaceIsElm = true; }
     void UseMoby() { d->InterfaceIsElm = false; }
-    void Connect() { port->Connect(QStringLiteral("/dev/ttyUSB0"), [](bool) {}); }
+    // "Connecter", with nothing to show.
+    void Connect() { manager.Connect(choice); }
 
     // What the window's controls hand the stream, as values: as the window
     // starts, the live view and "Forcer la connection" ticked, thresholds 0.
@@ -104,6 +105,7 @@ protected:
         calls.clear();
         trims = 0;
         port->Writes.clear();
+        port->Drops = 0;
     }
 
     // A complete reply, as the framing hands it over.
@@ -135,8 +137,12 @@ protected:
 
     FakeClock clock{46000.5};
     std::unique_ptr<LinkData> d = std::make_unique<LinkData>();
-    LinkEngine engine{*d};
-    std::unique_ptr<FakeTransport> port;
+    FakeTransport comPort, altPort;
+    LinkManager manager{*d, comPort, altPort};
+    LinkEngine& engine = manager.Engine;
+    // The port in use: ComPort1 unless a test chooses otherwise.
+    FakeTransport* const port = &comPort;
+    ConnectionChoice choice{false, true, 9600, QStringLiteral("/dev/ttyUSB0")};
     QStringList status, trace;
     std::map<LinkTimer, bool> timers;
     QList<bool> online;

@@ -1,11 +1,12 @@
 #pragma once
 // An OBD-II interface in process, behind the link's transport seam: it keeps
 // every write, answers from a small script of its own, and hands its answers
-// over only when the test pumps them, as the message loop would. For logic
-// tests that need no real port; the pseudo-terminal simulator proves the
-// real transports.
+// to the link manager only when the test pumps them, as the message loop
+// would. For logic tests that need no real port; the pseudo-terminal
+// simulator proves the real transports.
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,23 +20,45 @@ public:
 
     explicit FakeTransport(Device device = Device()) : device_(std::move(device)) {}
 
-    // The port's events: received characters (with their count), then the
-    // event character when it is enabled and among the bytes; the open event.
-    std::function<void(int count)> OnRxChar;
-    std::function<void()> OnRxFlag;
-    std::function<void()> OnAfterOpen;
+    // Another interface behind the port: its script, nothing written or
+    // waiting, the port closed.
+    void Plug(Device device)
+    {
+        device_ = std::move(device);
+        Writes.clear();
+        pending_.clear();
+        open_ = false;
+        Drops = 0;
+    }
+
+    // The settings "Connecter" made.
+    int BaudRate = 0;
     bool EventCharEnabled = true;
 
     QList<QByteArray> Writes;
+    // Times the link let it throw its waiting bytes away.
+    int Drops = 0;
 
-    void Connect(const QString&, const std::function<void(bool)>& resetUsable) override
+    void Configure(const PortSettings& settings) override
+    {
+        BaudRate = settings.BaudRate;
+        EventCharEnabled = settings.EventCharacter;
+    }
+    void Connect(const QString& portName, const std::function<void(bool)>& resetUsable) override
     {
         const bool was = open_;
         open_ = true;
-        if (!was && OnAfterOpen) OnAfterOpen();
+        path_ = portName;
+        if (!was && Events.Opened) Events.Opened();
         resetUsable(true);
     }
-    void Disconnect() override { open_ = false; }
+    // As the alternative port, "Déconnecter" may leave it open.
+    bool StaysOpenOnDisconnect = false;
+    void Disconnect() override
+    {
+        if (!StaysOpenOnDisconnect) open_ = false;
+    }
+    void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
     void Write(const QByteArray& bytes) override
     {
@@ -44,19 +67,22 @@ public:
         const QByteArray answer = device_(bytes);
         if (!answer.isEmpty()) pending_.push_back(answer);
     }
-    QByteArray Read(int count) override
-    {
-        const QByteArray out = inbox_.left(count);
-        inbox_.remove(0, count);
-        return out;
-    }
+    // It hands on everything as it arrives: nothing waits to be read.
+    QByteArray Read(int) override { return QByteArray(); }
+    void DropWaitingInput() override { ++Drops; }
 
-    // Bytes arriving in one wake-up of the port.
+    // Bytes arriving in one wake-up of the port: handed on, then the event
+    // character when it is enabled and among them.
     void Receive(const QByteArray& bytes)
     {
-        inbox_ += bytes;
-        if (OnRxChar) OnRxChar(static_cast<int>(bytes.size()));
-        if (EventCharEnabled && bytes.contains('>') && OnRxFlag) OnRxFlag();
+        if (Events.Received) Events.Received(bytes);
+        if (EventCharEnabled && bytes.contains('>') && Events.Prompt) Events.Prompt();
+    }
+    // The device vanishes: the port is closed, then says so.
+    void Vanish(const QString& reason)
+    {
+        open_ = false;
+        if (Events.Lost) Events.Lost(path_, reason);
     }
     // Hands over the device's next answer; false when none is waiting.
     bool Pump()
@@ -79,7 +105,7 @@ public:
 private:
     Device device_;
     bool open_ = false;
-    QByteArray inbox_;
+    QString path_;
     std::deque<QByteArray> pending_;
 };
 

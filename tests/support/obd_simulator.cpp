@@ -307,10 +307,14 @@ void ObdSimulator::Run()
             return;
         }
         for (const QByteArray& b : inject) Send(b);
-        if (flood) Send("41 0C 1A F8 NO PROMPT ");
+        if (flood) {
+            static const QByteArray text = QByteArray("41 0C 1A F8 NO PROMPT ").repeated(200);
+            Send(text);
+        }
 
         pollfd p{master_, POLLIN, 0};
-        const int r = ::poll(&p, 1, 5);
+        // A flood does not wait for the program's bytes between its writes.
+        const int r = ::poll(&p, 1, flood ? 0 : 5);
         if (r > 0 && (p.revents & POLLIN)) {
             char buf[256];
             const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -502,6 +506,7 @@ void ObdSimulator::Send(const QByteArray& bytes)
             const ssize_t n = ::write(master_, part.constData() + done, static_cast<size_t>(part.size() - done));
             if (n > 0) {
                 done += static_cast<int>(n);
+                bytesSent_ += n;
                 idle = 0;
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 return;

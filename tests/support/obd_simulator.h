@@ -31,7 +31,8 @@
 // "CAN ERROR", "BUS INIT: ...ERROR", a reply with no prompt, raw garbage, ...);
 // SetSilent stops all answers; SetReplyChunks splits every answer into several
 // writes; Inject writes raw bytes at once; SetFlood sends endless text without
-// a prompt; Vanish closes the device as a pulled USB cable would.
+// a prompt, as fast as the line takes it; Vanish closes the device as a pulled
+// USB cable would. BytesSent counts what reached the line.
 //
 // All methods may be called from the test's thread while the simulator runs.
 #include <QByteArray>
@@ -109,8 +110,11 @@ public:
     void SetReplyChunks(int pieces, int pauseMs = 15);
     // Writes raw bytes to the program now.
     void Inject(const QByteArray& raw);
-    // Sends text without a prompt, over and over, while set.
+    // Sends text without a prompt, over and over and as fast as the line
+    // takes it, while set.
     void SetFlood(bool on);
+    // Bytes written to the line so far (answers, injections and flood).
+    long long BytesSent() const { return bytesSent_.load(); }
     // The device disappears: the pseudo-terminal is closed under the program.
     void Vanish();
     // mOByDic: the request started by the last 0x02 is given up; the next
@@ -145,6 +149,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     double step_ = 0;                    // seconds per command in step time, 0 for real time
     std::atomic<long long> commandsSeen_{0};
+    std::atomic<long long> bytesSent_{0};
 
     mutable std::mutex mutex_;
     std::function<double(double)> profile_;

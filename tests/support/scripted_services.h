@@ -29,10 +29,14 @@ public:
     // Runs while a message is on screen, before the user's OK.
     std::function<void(const QString& text)> onMessage;
 
+    // Runs while a message box is shown, as the events a modal box lets run.
+    std::function<void(const ShownMessage&)> whileShown;
+
     void ShowMessage(const QString& text, const QString& caption, vcl::MsgKind kind) override
     {
         messages.push_back({text, caption, kind});
         if (onMessage) onMessage(text);
+        if (whileShown) whileShown(messages.back());
     }
     bool AskYesNo(const QString& text, const QString& caption) override
     {

@@ -12,5 +12,5 @@ inline bool ConnectElm327(TForm1& form, const ObdSimulator& sim)
     form.cbIf->setCurrentIndex(1);
     form.cbAltCom->setChecked(false);
     form.Button1Click(form.Button1);
-    return WaitUntil([] { return ObdOnline; });
+    return WaitUntil([&form] { return form.ObdOnline; });
 }

@@ -66,15 +66,15 @@ protected:
     // A complete ELM reply, through framing, classification and the dispatcher.
     void Elm(const QByteArray& raw)
     {
-        ReplyBuffer = raw;
+        form->LinkRecord.ReplyBuffer = raw;
         form->ComPort1RxFlag(nullptr);
     }
     void Online()
     {
-        InterfaceIsElm = true;
-        NoTransmit = true;
-        ObdOnline = true;
-        Connecting = false;
+        form->LinkRecord.InterfaceIsElm = true;
+        form->LinkRecord.NoTransmit = true;
+        form->LinkRecord.ObdOnline = true;
+        form->LinkRecord.Connecting = false;
         form->SetOnline(true);
     }
 
@@ -283,13 +283,13 @@ TEST_F(GearDialog, CapturedRepliesFillTheSelectedGearThroughTheReplyPath)
 TEST_F(GearDialog, MobyAcknowledgementsDoNotBreakACapturedPair)
 {
     Online();
-    InterfaceIsElm = false;
+    form->LinkRecord.InterfaceIsElm = false;
     form->cbIf->setCurrentIndex(2);
     dialog->RadioButton1->click();
     dialog->Button3->click();
     for (const QByteArray& reply : {QByteArray(1, '\x06'), QByteArray("410d1e"), QByteArray(1, '\x06'),
                                     QByteArray("410c1770")}) {
-        ReplyBuffer = reply;
+        form->LinkRecord.ReplyBuffer = reply;
         form->ComPort1RxFlag(nullptr);
     }
     EXPECT_EQ(Row(1), (QStringList{"30", "1500"}));
