@@ -281,6 +281,9 @@ TEST_P(LinkActivity, StopsWithThePortAndTheNextConnectionStartsClean)
 
     // A new interface after a loss; the same one after "Déconnecter".
     ObdSimulator& next = c.ending == Ending::Lost ? NewSim() : first;
+    // What went out before "Déconnecter" is read and answered before the
+    // count starts; the reopened port drops those answers.
+    ASSERT_TRUE(next.WaitQuiet());
     const qsizetype before = next.Commands().size();
     ConnectAndRun(next, [&] {
         EXPECT_EQ(Panel(), QStringLiteral("OBD Online"));

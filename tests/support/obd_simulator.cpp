@@ -327,8 +327,22 @@ void ObdSimulator::Run()
                 continue;
             }
         }
+        if (r == 0) ++emptyPasses_;
         if (r > 0 && !(p.revents & POLLIN)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool ObdSimulator::WaitQuiet() const
+{
+    // The pass under way when asked may have polled before the last bytes
+    // came; the one after it has read them, and the next finds nothing.
+    const long long from = emptyPasses_.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (emptyPasses_.load() < from + 2) {
+        if (!running_ || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void ObdSimulator::HandleByte(unsigned char b)

@@ -128,6 +128,10 @@ public:
     int CommandCount(const QByteArray& line) const;
     // Baud rate the program set on the line (0 when unknown).
     int LineBaudRate() const;
+    // Waits until every byte the program wrote before the call has been read
+    // and answered: a whole pass of the simulator then finds nothing to read.
+    // False when that does not happen within the wait (a program still writing).
+    bool WaitQuiet() const;
 
 private:
     void Run();
@@ -150,6 +154,7 @@ private:
     double step_ = 0;                    // seconds per command in step time, 0 for real time
     std::atomic<long long> commandsSeen_{0};
     std::atomic<long long> bytesSent_{0};
+    std::atomic<long long> emptyPasses_{0};   // passes that found nothing to read
 
     mutable std::mutex mutex_;
     std::function<double(double)> profile_;
