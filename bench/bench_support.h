@@ -26,7 +26,6 @@ public:
     {
         app_.SetTitle(QStringLiteral("Varlim"));
         vcl::SetDecimalSeparator(QLatin1Char(','));
-        InitMainUnitGlobals();
     }
 private:
     static int& Offscreen(int& argc)

@@ -110,7 +110,6 @@ int main(int argc, char** argv)
     WriteFile(runFile, RunText());
     WriteFile(longRunFile, LongRunText());
 
-    InitMainUnitGlobals();
     TForm1 form;
     form.edRv3->setText(QStringLiteral("22,5"));
     form.edCyl->setText(QStringLiteral("1600"));

@@ -64,7 +64,6 @@ int main(int argc, char** argv)
     vcl::TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Varlim"));
     vcl::SetDecimalSeparator(QLatin1Char(','));
-    InitMainUnitGlobals();
     TForm1 form;
     TForm4 race(form.Diagram);
     form.RoadLoadConstants.rho = 1.18f;

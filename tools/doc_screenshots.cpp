@@ -184,7 +184,6 @@ int main(int argc, char** argv)
     vcl::SetApplicationFolder(programFolder);
     const QString runFile = QStringLiteral("varlim/dist/pleine_charge.txt");
     ScriptedDialogs dialogs;
-    InitMainUnitGlobals();
 
     bool ok = true;
     {
@@ -339,6 +338,5 @@ int main(int argc, char** argv)
                  Save(diagram, out + QStringLiteral("/diagram_tab.png"));
         }
     }
-    FinalizeMainUnitGlobals();
     return ok ? 0 : 1;
 }

@@ -8,8 +8,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Varlim"));
     // A file-size limit then makes a write fail with its message instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    InitMainUnitGlobals();
     const int rc = RunApplication(argc, argv);
-    FinalizeMainUnitGlobals();
     return rc;
 }

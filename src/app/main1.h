@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "acquisition/run_selection.h"
-#include "app/main1_globals.h"
 #include "curves/curve_data.h"
 #include "curves/curve_statistics.h"
 #include "curves/curve_store.h"

@@ -21,7 +21,6 @@ protected:
 
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         form->LinkRecord.NoTransmit = true;
         form->LinkRecord.InterfaceIsElm = true;

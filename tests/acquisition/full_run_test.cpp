@@ -22,7 +22,6 @@ protected:
 
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         form->ResetIntervalMs = 30;
         form->tInitrpm->setInterval(30);
@@ -31,7 +30,6 @@ protected:
     {
         if (sim) sim->Stop();
         form.reset();
-        FinalizeMainUnitGlobals();
     }
     void Mouse(QEvent::Type type, int x)
     {

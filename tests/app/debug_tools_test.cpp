@@ -34,7 +34,6 @@ protected:
 
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
     }
     void TearDown() override { form.reset(); }
@@ -219,7 +218,6 @@ TEST(DebugAutoSelection, LoadsAndSelectsThe25thVehicleOfTheList)
            "jante=14\r\naspect=60\r\nlargeur=185\r\nPT=12\r\ninertieR=14\r\ninertieT=0,12\r\nSCX=0,65\r\n"
            "altitude=1013\r\nt\xb0=18\r\nhumidite=12\r\nmasse=1050\r\nmasseeqpt=80\r\ncylindree=1390\r\nnbcyl=4\r\n";
     folder.Write(QStringLiteral("vehicules.ini"), ini);
-    InitMainUnitGlobals();
     TForm1 form;
     form.DebugAutoSelect();
     // The list is sorted, so row 24 is V25 whatever the order in the file.

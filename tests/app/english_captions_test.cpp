@@ -239,13 +239,11 @@ class EnglishCaptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
     }
     void TearDown() override
     {
         form.reset();
-        FinalizeMainUnitGlobals();
     }
     // The one control of the window with this form name.
     QWidget* Control(const char* name)

@@ -19,11 +19,9 @@
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitMainUnitGlobals(); }
     void TearDown() override
     {
         form.reset();
-        FinalizeMainUnitGlobals();
     }
     void Create() { form = std::make_unique<TForm1>(); }
 

@@ -42,10 +42,6 @@ QStringList ShownTexts(QWidget* window)
 
 class NumberDefaults : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InitMainUnitGlobals();
-    }
     ScopedDecimalSeparator point{QLatin1Char('.')};
     TempProgramFolder folder;
     ScriptedDialogs dialogs;

@@ -289,8 +289,6 @@ std::string Lines(const std::vector<std::string>& lines)
 
 class WholeCaptions : public ::testing::Test {
 protected:
-    void SetUp() override { InitMainUnitGlobals(); }
-    void TearDown() override { FinalizeMainUnitGlobals(); }
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
 };

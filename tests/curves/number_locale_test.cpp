@@ -64,7 +64,6 @@ Road DriveTheRoad(QChar separator)
     };
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
-    InitMainUnitGlobals();
     {
         vcl::TIniFile ini(TForm1::VehicleFileName(), vcl::TIniFile::ForUpdate);
         ini.WriteString(QStringLiteral("liste"), QStringLiteral("Clio"), QStringLiteral("Clio"));

@@ -78,7 +78,6 @@ protected:
 
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         form->edRv1->setText("8");
         form->edRv2->setText("15");

@@ -12,7 +12,6 @@ class ConstantsPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
     }
     TempProgramFolder folder;

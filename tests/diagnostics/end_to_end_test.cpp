@@ -52,7 +52,6 @@ protected:
 
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         graph = std::make_unique<TForm3>();
         form->ResetIntervalMs = 30;
@@ -65,7 +64,6 @@ protected:
         if (sim) sim->Stop();
         graph.reset();
         form.reset();
-        FinalizeMainUnitGlobals();
     }
     // Starts the simulator and connects to it. With a step, the simulator
     // runs in step time and the program's clock is read from it.

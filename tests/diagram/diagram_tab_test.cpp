@@ -28,7 +28,6 @@ class DiagramTab : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         race = std::make_unique<TForm4>(form->Diagram);
         form->RoadLoadConstants.rho = 1.2f;

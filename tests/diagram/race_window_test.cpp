@@ -39,7 +39,6 @@ class RaceWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         race = std::make_unique<TForm4>(form->Diagram);
         for (int x = 0; x <= 300; ++x) {

@@ -30,14 +30,12 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
     }
     void TearDown() override
     {
         if (form->AltPort->IsOpen) form->AltPort->Close();
         form.reset();
-        FinalizeMainUnitGlobals();
     }
 
     // The link's and the unit's state as at start, the traces emptied and the
@@ -45,7 +43,6 @@ protected:
     void FreshState()
     {
         form->LinkRecord.Reset();
-        InitMainUnitGlobals();
         form->Memo5->Clear();
         form->meData->Clear();
         for (vcl::TTimer* t : {form->toTimer, form->tReset, form->tInitrpm}) t->SetEnabled(false);

@@ -63,7 +63,6 @@ TEST(TraceSymbols, TheDataTraceDrawsEverySymbol)
 {
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
-    InitMainUnitGlobals();
     {
         auto form = std::make_unique<TForm1>();
         const QString line = obdlink::TraceBytes(EveryControlByte());
@@ -80,5 +79,4 @@ TEST(TraceSymbols, TheDataTraceDrawsEverySymbol)
         form->meData->resize(600, form->meData->height());
         EXPECT_TRUE(ShotSaved(form->meData->grab().toImage(), folder.Path(QStringLiteral("data_trace.png"))));
     }
-    FinalizeMainUnitGlobals();
 }

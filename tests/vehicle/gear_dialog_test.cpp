@@ -27,7 +27,6 @@ class GearDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
         dialog = std::make_unique<TForm2>();
     }
@@ -35,7 +34,6 @@ protected:
     {
         dialog.reset();
         form.reset();
-        FinalizeMainUnitGlobals();
     }
     QLineEdit* Speed(int gear) const
     {

@@ -10,7 +10,6 @@ class HelpersOnForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitMainUnitGlobals();
         form = std::make_unique<TForm1>();
     }
     TempProgramFolder folder;

@@ -36,7 +36,6 @@ void CheckFits(QWidget* root)
 
 TEST(VehicleLayout, NothingClippedAndEditsNamed)
 {
-    InitMainUnitGlobals();
     TempProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form;

@@ -68,10 +68,6 @@ QByteArray WindowsFile()
 
 class Profiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InitMainUnitGlobals();
-    }
     void Open(const QByteArray& vehicules = QByteArray())
     {
         if (!vehicules.isNull()) folder.Write("vehicules.ini", vehicules);
@@ -998,7 +994,6 @@ TEST(TwoCopies, DISABLED_SaveWorker)
     const QString name = qEnvironmentVariable("VARLIM_SAVE_WORKER_VEHICLE");
     if (where.isEmpty() || name.isEmpty()) GTEST_SKIP() << "started by TwoCopies.SavingAtOnceLoseNothing";
     vcl::SetApplicationFolder(where);
-    InitMainUnitGlobals();
     ScriptedDialogs dialogs;
     TForm1 form;
     for (int i = 0; i < kWorkerSaves; ++i) {

@@ -1,5 +1,0 @@
-#include "app/main1_globals.h"
-
-void InitMainUnitGlobals() {}
-
-void FinalizeMainUnitGlobals() {}
