@@ -26,8 +26,6 @@ public:
     std::vector<ShownMessage> messages;      // every OK message box
     std::vector<ShownMessage> questions;     // every Yes/No question
     std::vector<vcl::FileDialogRequest> openRequests, saveRequests;
-    // Runs while a message is on screen, before the user's OK.
-    std::function<void(const QString& text)> onMessage;
 
     // Runs while a message box is shown, as the events a modal box lets run.
     std::function<void(const ShownMessage&)> whileShown;
@@ -35,7 +33,6 @@ public:
     void ShowMessage(const QString& text, const QString& caption, vcl::MsgKind kind) override
     {
         messages.push_back({text, caption, kind});
-        if (onMessage) onMessage(text);
         if (whileShown) whileShown(messages.back());
     }
     bool AskYesNo(const QString& text, const QString& caption) override

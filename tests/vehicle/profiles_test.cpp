@@ -280,7 +280,7 @@ TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
     form->edVehName->setText("CLIO");
     const VehicleProfile shown = form->ProfileFromEdits();
     std::vector<bool> freeWhileShown;
-    dialogs.onMessage = [&](const QString&) {
+    dialogs.whileShown = [&](const ShownMessage&) {
         try {
             const vcl::SaveLock otherCopy(folder.Path("vehicules.ini"), 0);
             freeWhileShown.push_back(true);
@@ -304,7 +304,7 @@ TEST_F(Profiles, ANameDifferingOnlyInLetterCaseIsRefusedEverywhere)
         EXPECT_EQ(form->edVehName->text(), "CLIO");
         EXPECT_EQ(form->edTemp->text(), shown.temperature);
     }
-    dialogs.onMessage = nullptr;
+    dialogs.whileShown = nullptr;
     // The same name with its own spelling is that vehicle.
     dialogs.messages.clear();
     form->edVehName->setText("Clio");
