@@ -74,8 +74,9 @@ void TForm1::BuildLiveGroups(QWidget* t)
         return l;
     };
 
-    // The two boxes share the row: each is as wide as its title needs, and the
-    // fuel box leaves a value of 15 digits room beside "Litres/h :".
+    // The two boxes share the row: each is as wide as its title needs. A fuel
+    // figure of 15 digits has room beside "Litres/h :" only: the one per 100 km
+    // takes the line under its caption, the button beside the caption.
     GroupBox18 = vcl::MakeGroup(t, "GroupBox18", QStringLiteral("Puissance / Couple instantanné"), 478, 4, 188, 88);
     Label73 = vcl::MakeLabel(GroupBox18, "Label73", QStringLiteral("Couple (Nm) :"), 8, 20, 100, 17);
     lbCouple = value(GroupBox18, "lbCouple", "0", 110, 20, 76, Label73);
@@ -87,8 +88,8 @@ void TForm1::BuildLiveGroups(QWidget* t)
     lbCapLh = vcl::MakeLabel(GroupBox19, "lbCapLh", QStringLiteral("Litres/h :"), 1, 20, 53, 17);
     lbCh = value(GroupBox19, "lbCh", "0", 54, 20, 130, lbCapLh);
     lbCapL100 = vcl::MakeLabel(GroupBox19, "lbCapL100", QStringLiteral("Litres/100km :"), 8, 39, 90, 17);
-    lbC100 = value(GroupBox19, "lbC100", "oo", 100, 39, 82, lbCapL100);
-    Button16 = vcl::MakeButton(GroupBox19, "Button16", QStringLiteral("Activer"), 8, 59, 90, 23);
+    lbC100 = value(GroupBox19, "lbC100", "oo", 54, 60, 130, lbCapL100);
+    Button16 = vcl::MakeButton(GroupBox19, "Button16", QStringLiteral("Activer"), 100, 36, 82, 23);
 
     QWidget* g = GroupBox20 = vcl::MakeGroup(t, "GroupBox20", QStringLiteral("Performances"), 478, 94, 373, 196);
     Label85 = vcl::MakeLabel(g, "Label85", QStringLiteral("Mesure d'accélération :"), 8, 18, 140, 17);

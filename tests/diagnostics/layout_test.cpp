@@ -22,10 +22,21 @@ TEST_F(DiagLayout, NothingClippedAndEditsNamed)
         EXPECT_LE(labels[i]->fontMetrics().horizontalAdvance(longest), labels[i]->width()) << i;
     }
     EXPECT_LE(form->clbPid->sizeHintForColumn(0), form->clbPid->viewport()->width());
-    form->lbCh->setText(QStringLiteral("12,3400001525879"));
-    EXPECT_LE(form->lbCh->sizeHint().width(), form->lbCh->width());
-    form->lbAcc->setText(QStringLiteral("-2,22222232818604m/s²"));
-    EXPECT_LE(form->lbAcc->sizeHint().width(), form->lbAcc->width());
+    // The live read-outs at their longest: a consumption of 15 digits, per hour
+    // and per 100 km alike.
+    const struct {
+        QLabel* label;
+        const char* longest;
+    } readOuts[] = {
+        {form->lbCh, "12,3400001525879"},   {form->lbC100, "12,3400001525879"},
+        {form->lbAcc, "-2,22222232818604m/s²"}, {form->lbMaxAcc, "-2,22222232818604m/s²"},
+        {form->lbCouple, "1234,567"},       {form->lbPowa, "1234,567"},
+        {form->lbPerfT, "65,400s"},          {form->lbPerfV, "100km/h"},
+    };
+    for (const auto& r : readOuts) {
+        r.label->setText(QString::fromUtf8(r.longest));
+        EXPECT_LE(r.label->sizeHint().width(), r.label->width()) << r.label->objectName().toStdString();
+    }
     if (!qEnvironmentVariableIsEmpty("VARLIM_GRAB")) form->grab().save(qEnvironmentVariable("VARLIM_GRAB"));
     QWidget* root = form->tsDiag;
     for (QWidget* w : root->findChildren<QWidget*>()) {

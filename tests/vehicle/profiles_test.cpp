@@ -1540,18 +1540,31 @@ TEST_F(Profiles, AFifoWhereAProfileFileGoesIsNeitherOpenedNorReplaced)
     EXPECT_EQ(form->lbVeh->count(), 0);
 }
 
-// A vehicle saved under one decimal separator and read under the other: its
-// numbers reach the edits as written, and the first one that the selection
-// converts stops it with the conversion error, which names the number.
+// A vehicle saved under one decimal separator and read under the other: the
+// first of its numbers the program computes with stops the load, naming the
+// number. Of the form's own figures that is the SCx, once every edit holds the
+// file's text. A tyre size other than the one shown recomputes the gear speeds
+// from the ratios as it is read: a ratio with the other separator stops the
+// load there, and the edits after the tyres keep what they showed.
 TEST_F(Profiles, AVehicleSavedUnderTheOtherSeparatorIsRefusedNamingItsNumber)
 {
     struct Case {
         QChar saved, read;
+        const char* firstRatio;   // typed before the save, or the form's own
+        const char* rim;
+        const char* scx;
         const char* message;
+        const char* scxShown;     // SCx after the click
     };
     const Case cases[] = {
-        {QLatin1Char('.'), QLatin1Char(','), "'0.63' n'est pas une valeur en virgule flottante correcte."},
-        {QLatin1Char(','), QLatin1Char('.'), "'0,63' n'est pas une valeur en virgule flottante correcte."},
+        {QLatin1Char('.'), QLatin1Char(','), nullptr, nullptr, nullptr,
+         "'0.63' n'est pas une valeur en virgule flottante correcte.", "0.63"},
+        {QLatin1Char(','), QLatin1Char('.'), nullptr, nullptr, nullptr,
+         "'0,63' n'est pas une valeur en virgule flottante correcte.", "0,63"},
+        {QLatin1Char('.'), QLatin1Char(','), "3.73", "15", "0.62",
+         "'3.73' n'est pas une valeur en virgule flottante correcte.", "0,63"},
+        {QLatin1Char(','), QLatin1Char('.'), "3,73", "15", "0,62",
+         "'3,73' n'est pas une valeur en virgule flottante correcte.", "0.63"},
     };
     struct Restore {
         ~Restore() { vcl::SetDecimalSeparator(QLatin1Char(',')); }
@@ -1562,6 +1575,11 @@ TEST_F(Profiles, AVehicleSavedUnderTheOtherSeparatorIsRefusedNamingItsNumber)
         vcl::SetDecimalSeparator(c.saved);
         Open();
         form->edVehName->setText(QStringLiteral("Clio"));
+        if (c.firstRatio) {
+            form->edR1->setText(QString::fromLatin1(c.firstRatio));
+            form->edJante->setText(QString::fromLatin1(c.rim));
+            form->edSCX->setText(QString::fromLatin1(c.scx));
+        }
         ClickAsTheUser(form->btWmodifs);
         ASSERT_TRUE(dialogs.messages.empty());
         form.reset();
@@ -1577,7 +1595,11 @@ TEST_F(Profiles, AVehicleSavedUnderTheOtherSeparatorIsRefusedNamingItsNumber)
             vcl::ShowEscapedException(std::current_exception());
         }
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(form->edSCX->text(), QStringLiteral("0") + c.saved + QStringLiteral("63"));
+        EXPECT_EQ(form->edSCX->text(), QString::fromLatin1(c.scxShown));
+        if (c.firstRatio) {
+            EXPECT_EQ(form->edJante->text(), QString::fromLatin1(c.rim));
+            EXPECT_EQ(form->edRv1->text(), QStringLiteral("0"));
+        }
         dialogs.messages.clear();
         ClickAsTheUser(form->btVehSelec);
         EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString::fromUtf8(c.message)});
