@@ -15,11 +15,26 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/application.h"
 #include "platform/services.h"
+
+namespace {
+// A path that exists but is no character device is no serial port, whatever
+// opening it answered (a folder or a socket gives no error either port names):
+// told as what it is, the same by both ports. Empty when it may be a port.
+QString NotADeviceReason(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    if (S_ISDIR(st.st_mode)) return PortErrorReason(EISDIR);
+    if (!S_ISCHR(st.st_mode)) return PortErrorReason(ENOTTY);
+    return QString();
+}
+} // namespace
 
 // --- TComPort ----------------------------------------------------------------
 
@@ -73,7 +88,8 @@ void TComPort::SetConnected(bool on)
     const QString path = SerialDevicePath(Port);
     serial_->setPortName(path);
     if (!serial_->open(QIODevice::ReadWrite)) {
-        const QString reason = SerialErrorReason(serial_->error());
+        QString reason = NotADeviceReason(path);
+        if (reason.isEmpty()) reason = SerialErrorReason(serial_->error());
         serial_->clearError();
         throw EComPort(PortOpenErrorText(path, reason));
     }
@@ -279,7 +295,9 @@ bool myComPort::Open(const QString& portName)
         fd = -1;
     }
     if (fd < 0) {
-        vcl::ShowMessage(PortOpenErrorText(devicePath, PortErrorReason(error)));
+        QString reason = NotADeviceReason(devicePath);
+        if (reason.isEmpty()) reason = PortErrorReason(error);
+        vcl::ShowMessage(PortOpenErrorText(devicePath, reason));
         IsOpen = false;
         return false;
     }

@@ -60,6 +60,8 @@ void TForm1::BuildAcquisitionTab()
     QFont traceFont = meData->font();
     traceFont.setFamilies({QFontInfo(traceFont).family(), QString::fromLatin1(obdlink::TraceSymbolsFamily)});
     meData->setFont(traceFont);
+    Memo5->setMaximumBlockCount(TraceLineLimit);
+    meData->setMaximumBlockCount(TraceLineLimit);
     Memo5->Add(QStringLiteral("Varlim >> suivi des états"));
     meData->Add(QStringLiteral("#Varlim >> suivi des données"));
     cbLog = vcl::MakeCheckBox(GroupBox12, "cbLog", QStringLiteral("Sauvegarder log"), 5, 130, 140, 17);

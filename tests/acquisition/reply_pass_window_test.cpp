@@ -46,6 +46,32 @@ INSTANTIATE_TEST_SUITE_P(Table, TraceMemoLength,
                          ::testing::Values(MemoCase{true, 300, false}, MemoCase{true, 301, true},
                                            MemoCase{false, 300, false}, MemoCase{false, 301, true}));
 
+// A mOByDic report without a protocol ends the pass before the memos are
+// looked at; an interface that repeats it must not grow them without bound.
+TEST_F(ReplyPassWindow, RepeatedReportsWithoutAProtocolKeepBothTracesBounded)
+{
+    form->LinkRecord.InterfaceIsElm = false;
+    const QByteArray report("\x05\x00\x00", 3);
+    // One report leaves a long memo as it is.
+    form->Memo5->Clear();
+    for (int i = 0; i < 301; ++i) form->Memo5->Add(QStringLiteral("keep %1").arg(i));
+    form->Link.ReceiveBytes(report);
+    EXPECT_EQ(form->Memo5->Lines().first(), QStringLiteral("keep 0"));
+
+    const int reports = 3 * TForm1::TraceLineLimit;
+    for (int i = 0; i < reports; ++i) form->Link.ReceiveBytes(report);
+    for (vcl::TMemo* memo : {form->Memo5, form->meData}) {
+        memo->Flush();
+        EXPECT_LE(memo->LineCount(), TForm1::TraceLineLimit) << memo->objectName().toStdString();
+        EXPECT_GE(memo->LineCount(), TForm1::TraceLineLimit - 1) << memo->objectName().toStdString();
+    }
+    // The oldest lines went, the newest stay.
+    EXPECT_FALSE(form->Memo5->Lines().contains(QStringLiteral("keep 300")));
+    EXPECT_EQ(form->Memo5->LastLine(), QStringLiteral("Erreur interface mOByDic, aucun protocole détecté"));
+    EXPECT_TRUE(form->meData->LastLine().endsWith(QStringLiteral("<<\u2405\u2400\u2400")))
+        << form->meData->LastLine().toStdString();
+}
+
 TEST_F(ReplyPassWindow, MobyAcknowledgementWritesModeAndPidEvenWithoutTransmission)
 {
     ObdSimulator sim(ObdSimulator::Mode::Moby);

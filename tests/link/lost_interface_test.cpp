@@ -17,6 +17,7 @@
 #include "diagnostics/graphealt.h"
 #include "diagnostics/live.h"
 #include "support/obd_simulator.h"
+#include "support/special_files.h"
 #include "vehicle/bvget.h"
 
 namespace {
@@ -508,6 +509,18 @@ struct BadPath {
     const char* reason;
 };
 
+// A node of that kind in the folder, by its name in SpecialFileKinds.
+QString MadeSpecial(const TempProgramFolder& folder, const char* kind)
+{
+    const QString path = folder.Path(QStringLiteral("ttyS9"));
+    for (const SpecialFileKind& k : SpecialFileKinds()) {
+        if (std::string(k.name) == kind) {
+            EXPECT_TRUE(k.make(path)) << kind;
+        }
+    }
+    return path;
+}
+
 class NotAPort : public LinkTest, public ::testing::WithParamInterface<BadPath> {};
 
 TEST_P(NotAPort, IsRefusedByBothTransportsWithItsPathAndReason)
@@ -548,7 +561,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadPath{"DevNull", [](const TempProgramFolder&) { return QStringLiteral("/dev/null"); },
                 "ce n'est pas un port série"},
         BadPath{"Missing", [](const TempProgramFolder& f) { return f.Path(QStringLiteral("ttyUSB9")); },
-                "ce port n'existe pas"}),
+                "ce port n'existe pas"},
+        // Typed or picked by mistake: each is named for what it is, never an
+        // unknown error, and the same on both ports.
+        BadPath{"Folder", [](const TempProgramFolder& f) { return MadeSpecial(f, "Folder"); },
+                "c'est un dossier, pas un port série"},
+        BadPath{"Socket", [](const TempProgramFolder& f) { return MadeSpecial(f, "Socket"); },
+                "ce n'est pas un port série"},
+        BadPath{"Fifo", [](const TempProgramFolder& f) { return MadeSpecial(f, "Fifo"); },
+                "ce n'est pas un port série"}),
     [](const ::testing::TestParamInfo<BadPath>& info) { return std::string(info.param.name); });
 
 class ReplyPath : public LostInterface {};
