@@ -79,24 +79,31 @@ QString ExportNameProblem(const QString& name)
     return QString();
 }
 
-QString ProfileTextProblem(const QString& caption, const QString& text, int maxLength)
+QString ProfileTextFault(const QString& text, int maxLength)
 {
-    const QString field = QStringLiteral("le champ « ") + caption + QStringLiteral(" » ");
     if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
-        return field + QStringLiteral("contient un retour à la ligne, que le fichier ne peut pas garder");
-    if (text.contains(QChar(0))) return field + QStringLiteral("contient un caractère nul, que le fichier ne peut pas garder");
-    // The first character the code page lacks, whole (a surrogate pair is one character).
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString c = text.mid(i, n);
-        if (vcl::FromAnsi(vcl::ToAnsi(c)) != c)
-            return field + QStringLiteral("contient « ") + c +
-                   QStringLiteral(" », un caractère que le fichier ne peut pas enregistrer");
-        i += n;
+        return QStringLiteral("contient un retour à la ligne, que le fichier ne peut pas garder");
+    if (text.contains(QChar(0))) return QStringLiteral("contient un caractère nul, que le fichier ne peut pas garder");
+    // The first character the code page lacks, whole (a surrogate pair is one
+    // character), looked for only in a text that does not come back whole.
+    if (vcl::FromAnsi(vcl::ToAnsi(text)) != text) {
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString c = text.mid(i, n);
+            if (vcl::FromAnsi(vcl::ToAnsi(c)) != c)
+                return QStringLiteral("contient « ") + c + QStringLiteral(" », un caractère que le fichier ne peut pas enregistrer");
+            i += n;
+        }
     }
     if (text.size() > maxLength)
-        return field + QStringLiteral("compte %1 caractères, plus que les %2 qu'il peut afficher").arg(text.size()).arg(maxLength);
+        return QStringLiteral("compte %1 caractères, plus que les %2 qu'il peut afficher").arg(text.size()).arg(maxLength);
     return QString();
+}
+
+QString ProfileTextProblem(const QString& caption, const QString& text, int maxLength)
+{
+    const QString fault = ProfileTextFault(text, maxLength);
+    return fault.isEmpty() ? fault : QStringLiteral("le champ « ") + caption + QStringLiteral(" » ") + fault;
 }
 
 QString CaseTwin(const QString& name, const QStringList& namesInFile, const QStringList& listed)

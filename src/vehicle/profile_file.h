@@ -51,6 +51,9 @@ QString ExportNameProblem(const QString& name);
 // Empty when it can; else the end of a message ("le champ « Couple conique »
 // contient un retour à la ligne, ...").
 QString ProfileTextProblem(const QString& caption, const QString& text, int maxLength);
+// What ProfileTextProblem says of text, without the field ("contient un
+// retour à la ligne, ..."); empty when it can be stored.
+QString ProfileTextFault(const QString& text, int maxLength);
 
 // The vehicle that name would be taken for: a name of the file (a section or a
 // key of "liste") or of the list equal to it but for letter case, when the file

@@ -109,8 +109,9 @@ QString TForm1::ProfileProblem(const VehicleProfile& profile, bool lengthOnly) c
         const QLineEdit* edit = this->*e.edit;
         const QString& text = profile.*e.text;
         if (lengthOnly && text.size() <= edit->maxLength()) continue;
-        const QString problem = ProfileTextProblem(ProfileFieldCaption(edit), text, edit->maxLength());
-        if (!problem.isEmpty()) return problem;
+        // The caption is made only for the field that is refused.
+        if (ProfileTextFault(text, edit->maxLength()).isEmpty()) continue;
+        return ProfileTextProblem(ProfileFieldCaption(edit), text, edit->maxLength());
     }
     return QString();
 }
@@ -240,8 +241,10 @@ void TForm1::lbVehClick(QObject* Sender)
             // Everything is checked before the window or the curves change: an
             // import that cannot land whole changes nothing.
             QString problem = VehicleNameProblem(name);
-            if (problem.isEmpty() && !NameLengthProblem(name).isEmpty())
-                problem = kImportRefused + NameLengthProblem(name) + QLatin1Char('.');
+            if (problem.isEmpty()) {
+                problem = NameLengthProblem(name);
+                if (!problem.isEmpty()) problem = kImportRefused + problem + QLatin1Char('.');
+            }
             if (problem.isEmpty() && !ini->SectionExists(name))
                 problem = kImportRefused + QStringLiteral("le fichier ") + path + QStringLiteral(" ne contient pas la section [") +
                           name + QStringLiteral("] du véhicule qu'il nomme.");
